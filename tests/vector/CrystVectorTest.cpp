@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <type_traits>
 
 namespace {
@@ -42,13 +44,13 @@ TEST(CrystVector, ResizeToSameCountKeepsContentsAndZeroLeavesNoStorage)
 
 TEST(CrystVector, ResizeKeepingValuesKeepsTheLeadingElements)
 {
-    for (int newCount : {5, 3, 2}) {
-        SCOPED_TRACE(newCount);
-        CrystVector<long> v(newCount == 3 ? 5 : 3);
-        for (int i = 0; i < v.GetElementCount(); ++i) v(i) = 10 + i;
-        v.ResizeKeepingValues(newCount);
-        ASSERT_EQ(v.GetElementCount(), newCount);
-        for (int i = 0; i < std::min(newCount, 3); ++i) EXPECT_EQ(v(i), 10 + i);
+    for (auto [from, to] : {std::pair{3, 5}, std::pair{5, 3}, std::pair{3, 2}}) {
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        CrystVector<long> v(from);
+        for (int i = 0; i < from; ++i) v(i) = 10 + i;
+        v.ResizeKeepingValues(to);
+        ASSERT_EQ(v.GetElementCount(), to);
+        for (int i = 0; i < std::min(to, 3); ++i) EXPECT_EQ(v(i), 10 + i);
     }
     CrystVector<bool> flags(2);
     flags.Fill(true);
