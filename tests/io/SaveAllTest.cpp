@@ -1,12 +1,12 @@
 #include "io/SaveAll.h"
 
+#include "support/DigitPattern.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 using Tessera::SaveAllObjectsToXML;
 
@@ -16,9 +16,9 @@ TEST(SaveAllObjectsToXML, WritesTheDatedRootElement)
     ASSERT_TRUE(SaveAllObjectsToXML("all.xml"));
     std::ifstream in("all.xml");
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(std::regex_match(
-        content, std::regex("<Tessera Date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
-                            "[A-Z]+\">\n</Tessera>")))
+    // The zone is UTC, whichever way the C library spells it; no line end after the end tag.
+    EXPECT_TRUE(MatchesDigitPattern(content, "<Tessera Date=\"####-##-##T##:##:##GMT\">\n</Tessera>")
+                || MatchesDigitPattern(content, "<Tessera Date=\"####-##-##T##:##:##UTC\">\n</Tessera>"))
         << content;
 }
 

@@ -147,9 +147,12 @@ TEST(RefinablePar, SettersTickTheAttachedClockAsDocumented)
     }
 }
 
-TEST(RefinablePar, LimitChangesDoNotBoundTheCurrentValue)
+TEST(RefinablePar, ConstructionAndLimitChangesDoNotBoundTheCurrentValue)
 {
     float value = 5;
+    RefinablePar limited = UnitPar(&value, true, false);
+    EXPECT_EQ(value, 5.0f);
+
     RefinablePar par = UnitPar(&value, false, false);
     par.SetHasLimits(true);
     EXPECT_EQ(value, 5.0f);

@@ -2,6 +2,7 @@
 
 #include "io/SaveAll.h"
 #include "support/ConsoleCapture.h"
+#include "support/DigitPattern.h"
 #include "support/ScopedSaveFunction.h"
 #include "support/ScopedWorkDir.h"
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -19,8 +19,28 @@ using namespace Tessera;
 
 namespace {
 
-const std::string fileNamePattern =
-    R"(Tessera[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\.xml)";
+const std::string fileNamePattern = "Tessera####-##-##_##-##-##.xml";
+const std::string announcement = "Attempting to save Tessera++ environment to file:";
+
+// The console lines, without their line ends; the text must end with one.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "text does not end with a line end";
+    return lines;
+}
+
+// The file name announced in an "Attempting to save" line, or "" when the line is not one.
+std::string AnnouncedFile(const std::string& line)
+{
+    if (line.rfind(announcement, 0) != 0) return "";
+    const std::string name = line.substr(announcement.size());
+    return MatchesDigitPattern(name, fileNamePattern) ? name : "";
+}
 
 std::string ReadFile(const std::string& name)
 {
@@ -46,16 +66,14 @@ TEST(TesseraException, ReportsTheMessageAndSavesEverything)
     EXPECT_EQ(error.Message(), "abc");
     EXPECT_STREQ(error.what(), "abc");
 
-    std::smatch match;
-    const std::string text = console.Text();
-    ASSERT_TRUE(std::regex_match(text, match,
-                                 std::regex("Meridian \\+\\+ exception thrown!!\n"
-                                            "  Message: abc\n"
-                                            "Attempting to save Tessera\\+\\+ environment to file:("
-                                            + fileNamePattern + ")\n")))
-        << text;
+    const std::vector<std::string> lines = Lines(console.Text());
+    ASSERT_EQ(lines.size(), 3u) << console.Text();
+    EXPECT_EQ(lines[0], "Meridian ++ exception thrown!!");
+    EXPECT_EQ(lines[1], "  Message: abc");
+    const std::string announced = AnnouncedFile(lines[2]);
+    EXPECT_NE(announced, "") << lines[2];
     const std::vector<std::string> files = dir.FileNames();
-    ASSERT_EQ(files, std::vector<std::string>{match[1].str()});
+    ASSERT_EQ(files, std::vector<std::string>{announced});
     const std::string content = ReadFile(files[0]);
     EXPECT_EQ(content.rfind("<Tessera Date=\"", 0), 0u) << content;
     ASSERT_GE(content.size(), 10u);
@@ -95,15 +113,14 @@ TEST(TesseraException, ErrorDuringTheSaveStartsNoSecondSave)
         ScopedSaveFunction raising(&SaveThenRaise);
         TesseraException outer("outer");
     }
-    const std::string text = console.Text();
-    EXPECT_TRUE(std::regex_match(text, std::regex("Meridian \\+\\+ exception thrown!!\n"
-                                                  "  Message: outer\n"
-                                                  "Attempting to save Tessera\\+\\+ environment to file:"
-                                                  + fileNamePattern + "\n"
-                                                  "Meridian \\+\\+ exception thrown!!\n"
-                                                  "  Message: inner\n"
-                                                  "Sorry, failed to save Tessera\\+\\+ environment\n")))
-        << text;
+    const std::vector<std::string> lines = Lines(console.Text());
+    ASSERT_EQ(lines.size(), 6u) << console.Text();
+    EXPECT_EQ(lines[0], "Meridian ++ exception thrown!!");
+    EXPECT_EQ(lines[1], "  Message: outer");
+    EXPECT_NE(AnnouncedFile(lines[2]), "") << lines[2];
+    EXPECT_EQ(lines[3], "Meridian ++ exception thrown!!");
+    EXPECT_EQ(lines[4], "  Message: inner");
+    EXPECT_EQ(lines[5], "Sorry, failed to save Tessera++ environment");
     EXPECT_EQ(dir.FileNames().size(), 1u);
     EXPECT_FALSE(EmergencySaveRunning);
 
