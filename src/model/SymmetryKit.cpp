@@ -1,7 +1,6 @@
 #include "model/SymmetryKit.h"
 
 #include <gemmi/symmetry.hpp>
-#include <gemmi/version.hpp>
 
 #include <algorithm>
 #include <array>
@@ -11,8 +10,6 @@
 #include <exception>
 #include <optional>
 #include <vector>
-
-static_assert(std::string_view(GEMMI_VERSION) == "0.5.7", "the symmetry kit is written for gemmi 0.5.7");
 
 namespace Tessera::SymmetryKit {
 namespace {
