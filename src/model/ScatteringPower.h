@@ -29,16 +29,19 @@ public:
     const std::string& GetObjectType() const override;
     // Copies the dynamical-correction index, Biso and the isotropic flag.
     virtual ScatteringPower& operator=(const ScatteringPower& other);
-    // One value per reflection of the data. Every caller passes -1 as the
-    // int argument.
-    virtual CrystVector<float> GetScatteringFactor(const ScatteringData& data, int symmetryIndex) const = 0;
+    // The int argument of the four per-reflection operations is reserved:
+    // every caller passes -1.
+    // One value per reflection of the data.
+    virtual CrystVector<float> GetScatteringFactor(const ScatteringData& data,
+                                                   int reserved) const = 0;
     // At zero angle; radiation type 0 neutron, 1 X-ray, 2 electron.
     virtual float GetForwardScatteringFactor(int radiationType) const = 0;
-    virtual CrystVector<float> GetDebyeWallerFactor(const ScatteringData& data, int symmetryIndex) const = 0;
+    virtual CrystVector<float> GetDebyeWallerFactor(const ScatteringData& data,
+                                                    int reserved) const = 0;
     // The resonant terms f' and f'', each one value for the whole data set
     // as a 1 x 1 matrix.
-    virtual CrystMatrix<float> GetFPrime(const ScatteringData& data, int symmetryIndex) const = 0;
-    virtual CrystMatrix<float> GetFDoublePrime(const ScatteringData& data, int symmetryIndex) const = 0;
+    virtual CrystMatrix<float> GetFPrime(const ScatteringData& data, int reserved) const = 0;
+    virtual CrystMatrix<float> GetFDoublePrime(const ScatteringData& data, int reserved) const = 0;
     // The object's name here.
     virtual const std::string& GetSymbol() const;
     // Ticks the power clock, then stores.

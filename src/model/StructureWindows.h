@@ -27,7 +27,8 @@ public:
     // can no longer be converted to their base.
     virtual WindowPeer* CreateWXScatterer(wxWindow* parent, Scatterer* scatterer) = 0;
     virtual WindowPeer* CreateWXAtom(wxWindow* parent, Atom* atom) = 0;
-    virtual WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAtom* power) = 0;
+    virtual WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent,
+                                                    ScatteringPowerAtom* power) = 0;
     virtual WindowPeer* CreateWXZScatterer(wxWindow* parent, ZScatterer* scatterer) = 0;
     virtual WindowPeer* CreateWXZAtom(wxWindow* parent, ZAtom* row) = 0;
     virtual WindowPeer* CreateWXCrystal(wxWindow* parent, Crystal* crystal) = 0;
