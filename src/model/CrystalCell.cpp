@@ -48,7 +48,8 @@ LatticeSystem SystemOf(const SpaceGroup& group)
     if (n <= 74) return LatticeSystem::Orthorhombic;
     if (n <= 142) return LatticeSystem::Tetragonal;
     if (n <= 194) {
-        return group.GetSettingInfo().qualifier == 'R' ? LatticeSystem::Rhombohedral : LatticeSystem::Hexagonal;
+        const bool rhombohedralAxes = group.GetSettingInfo().qualifier == 'R';
+        return rhombohedralAxes ? LatticeSystem::Rhombohedral : LatticeSystem::Hexagonal;
     }
     return LatticeSystem::Cubic;
 }
@@ -107,8 +108,8 @@ std::string NoCellMessage(double alpha, double beta, double gamma)
 {
     constexpr double degrees = 180 / std::numbers::pi;
     std::ostringstream message;
-    message << "Crystal::UpdateMatrices(): the cell angles alpha=" << alpha * degrees << ", beta=" << beta * degrees
-            << ", gamma=" << gamma * degrees << " (degrees) describe no cell";
+    message << "Crystal::UpdateMatrices(): the cell angles alpha=" << alpha * degrees
+            << ", beta=" << beta * degrees << ", gamma=" << gamma * degrees << " (degrees) describe no cell";
     return message.str();
 }
 

@@ -128,27 +128,32 @@ TEST(CrystalCellTest, LatticeParAppliesTheCrystalSystemToACopy)
     const std::array<float, 6> stored{5, 6, 7, 1.2f, 1.3f, 1.4f};
     struct Case {
         const char* symbol;
+        int number;
         std::array<float, 6> constrained;
+        std::array<bool, 6> used;
     };
+    constexpr bool Y = true, N = false;
     const Case cases[] = {
-        {"P 1", {5, 6, 7, 1.2f, 1.3f, 1.4f}},
-        // Number 0: a Hall symbol that matches no tabulated setting.
-        {"-P 1 (x+1/12,y,z)", {5, 6, 7, 1.2f, 1.3f, 1.4f}},
-        {"P 1 1 2", {5, 6, 7, RightAngle, RightAngle, 1.4f}},
-        {"P m m m", {5, 6, 7, RightAngle, RightAngle, RightAngle}},
-        {"P 4/m", {5, 5, 7, RightAngle, RightAngle, RightAngle}},
-        {"P 63/m m c", {5, 5, 7, RightAngle, RightAngle, HexagonalGamma}},
-        {"R -3 m:H", {5, 5, 7, RightAngle, RightAngle, HexagonalGamma}},
-        {"R 3 :R", {5, 5, 5, 1.2f, 1.2f, 1.2f}},
-        {"P m -3 m", {5, 5, 5, RightAngle, RightAngle, RightAngle}},
+        {"P 1", 1, {5, 6, 7, 1.2f, 1.3f, 1.4f}, {Y, Y, Y, Y, Y, Y}},
+        // A Hall symbol that matches no tabulated setting.
+        {"-P 1 (x+1/12,y,z)", 0, {5, 6, 7, 1.2f, 1.3f, 1.4f}, {Y, Y, Y, Y, Y, Y}},
+        {"P 1 1 2", 3, {5, 6, 7, RightAngle, RightAngle, 1.4f}, {Y, Y, Y, N, N, Y}},
+        {"P m m m", 47, {5, 6, 7, RightAngle, RightAngle, RightAngle}, {Y, Y, Y, N, N, N}},
+        {"P 4/m", 83, {5, 5, 7, RightAngle, RightAngle, RightAngle}, {Y, N, Y, N, N, N}},
+        {"P 63/m m c", 194, {5, 5, 7, RightAngle, RightAngle, HexagonalGamma}, {Y, N, Y, N, N, N}},
+        {"R -3 m:H", 166, {5, 5, 7, RightAngle, RightAngle, HexagonalGamma}, {Y, N, Y, N, N, N}},
+        {"R 3 :R", 146, {5, 5, 5, 1.2f, 1.2f, 1.2f}, {Y, N, N, Y, N, N}},
+        {"P m -3 m", 221, {5, 5, 5, RightAngle, RightAngle, RightAngle}, {Y, N, N, N, N, N}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.symbol);
         const Crystal crystal(stored[0], stored[1], stored[2], stored[3], stored[4], stored[5], test.symbol, "");
+        ASSERT_EQ(crystal.GetSpaceGroup().GetNumber(), test.number);
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(crystal.LatticePar(i), test.constrained[i]) << "parameter " << i;
             EXPECT_EQ(crystal.GetPar(i).GetValue(), stored[i]) << "stored " << i;
         }
+        EXPECT_EQ(UsedFlags(crystal), test.used);
     }
 }
 
