@@ -143,7 +143,8 @@ void Radiation::Print() const
     if (GetSpectrumType() == Monochromatic) {
         std::cout << "monochromatic:" << " " << wavelength_(0);
     } else if (GetSpectrumType() == XRayTube) {
-        std::cout << "tube:" << " " << xRayTubeName_ << ", Alpha1/Alpha2= " << tubeAlpha2Alpha1Ratio_;
+        std::cout << "tube:" << " " << xRayTubeName_ << ", Alpha1/Alpha2= "
+                  << tubeAlpha2Alpha1Ratio_;
     }
     std::cout << std::endl;
 }

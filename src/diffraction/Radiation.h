@@ -59,7 +59,10 @@ public:
     void SetLinearPolarRate(float rate) { linearPolarRate_ = rate; }
 
     const RefinableObjClock& GetWavelengthClock() const { return clockWavelength_; }
-    const RefinableObjClock& GetRadiationTypeClock() const { return radiationTypeOption_.GetClock(); }
+    const RefinableObjClock& GetRadiationTypeClock() const
+    {
+        return radiationTypeOption_.GetClock();
+    }
 
 private:
     void InitOptionsAndPar();

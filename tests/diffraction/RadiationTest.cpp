@@ -156,13 +156,13 @@ TEST(Radiation, UnknownNamesAreRefusedAndChangeNothing)
         const RadiationState before = StateOf(r);
         const RefinableObjClock wavelengthBefore = r.GetWavelengthClock();
         const RefinableObjClock typeBefore = r.GetRadiationTypeClock();
-        const std::string missingLine = std::string(name).size() >= 3 ? name : name + std::string("A1");
+        const std::string line = std::string(name).size() >= 3 ? name : name + std::string("A1");
         SilentErrors silent;
         try {
             r.SetXRayTube(name, 0.5f);
             ADD_FAILURE() << "accepted";
         } catch (const TesseraException& e) {
-            EXPECT_EQ(e.Message(), "Radiation::SetXRayTube(): no X-ray tube line named " + missingLine);
+            EXPECT_EQ(e.Message(), "Radiation::SetXRayTube(): no X-ray tube line named " + line);
         }
         ExpectState(before, r);
         EXPECT_EQ(r.GetWavelengthClock().Stamp(), wavelengthBefore.Stamp());
