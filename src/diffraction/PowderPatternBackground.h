@@ -46,8 +46,8 @@ public:
     // replaces every point and its parameter. Resets the interpolation to
     // linear. A file that cannot be opened raises and changes nothing.
     void ImportUserBackground(const std::string& fileName);
-    // Replaces the points (2theta in radians) and rebuilds their parameters,
-    // named "Background_Point_0" onwards, fixed.
+    // Replaces the points (2theta in radians; both vectors equally long) and
+    // rebuilds their parameters, named "Background_Point_0" onwards, fixed.
     void SetPoints(const CrystVector<float>& twoTheta, const CrystVector<float>& intensity);
 
     int GetInterpolation() const { return interpolation_; }
