@@ -149,7 +149,7 @@ TEST(OptimizationObj, AddingAnObjectTwiceKeepsOneEntryOfItAndItsSubObjects)
     ScopedOptimizationWindowDouble windows;
     MonteCarloObj m("twice");
     m.WXCreate(FakeParent());
-    ToyObject parent("parent"), child("child");
+    ToyObject child("child"), parent("parent"); // the parent goes first
     parent.AddSubObject(child);
     m.AddObjectToOptimize(parent);
     m.AddObjectToOptimize(parent);

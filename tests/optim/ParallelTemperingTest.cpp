@@ -85,8 +85,8 @@ TEST(ParallelTempering, TranscriptOfAReport)
     ASSERT_GE(started, 0);
     // The listing of the merged list left fixed notation with 12 decimals.
     EXPECT_EQ(lines[started + 1], "1.000000000000");
-    EXPECT_GE(FindLine(lines, R"(Gene Group:1 :p0 : .*)"), 0);
-    const long report = FindLine(lines, R"(Trial :1200 Best Cost=\S+ Elapsed time : .*)");
+    EXPECT_GE(FindLine(lines, "Gene Group:1 :p0 : {*}"), 0);
+    const long report = FindLine(lines, "Trial :1200 Best Cost={S} Elapsed time : {*}");
     ASSERT_GE(report, 0);
     // The elapsed-time line left general notation with the decimal point shown.
     EXPECT_EQ(lines[report + 1].rfind("   World :0 Temp.: 1.00000000000 Mutation Ampl.: "
@@ -94,10 +94,10 @@ TEST(ParallelTempering, TranscriptOfAReport)
                                       0),
               0u)
         << lines[report + 1];
-    EXPECT_EQ(CountMatchingLines(lines, R"(   World :\d+ Temp\.: .* Accepting \d+% moves)"), 30);
+    EXPECT_EQ(CountMatchingLines(lines, "   World :{D} Temp.: {*} Accepting {D}% moves"), 30);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2].rfind("Overall cost:", 0), 0u);
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(Elapsed time : \d+\.\d\d s\.)")));
+    EXPECT_TRUE(MatchesLinePattern(lines.back(), "Elapsed time : {D}.{#}{#} s.")) << lines.back();
 }
 
 TEST(ParallelTempering, RevertsTwiceThenRestartsRandomlyAndEndsAtTheOverallBest)

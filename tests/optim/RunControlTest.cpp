@@ -68,7 +68,7 @@ TEST(RunControl, StopEndsATemperingRunAfterAWholeCycle)
     RunSetup s(MonteCarloObj::ParallelTempering);
     long trials = 1'000'000'000;
     const std::string text = RunAndStop(s, trials);
-    EXPECT_GE(FindLine(Lines(text), R"(Refinement Stopped:\S+)"), 0);
+    EXPECT_GE(FindLine(Lines(text), "Refinement Stopped:{S}"), 0);
     EXPECT_EQ(s.optimizer.GetTrialCount() % 300, 0);
     EXPECT_EQ(s.optimizer.GetTrialCount(), 1'000'000'000 - trials);
     ExpectAtBestConfiguration(s.optimizer);

@@ -64,8 +64,8 @@ TEST(SimulatedAnnealing, ZeroBudgetMakesNoTrialAndReportsTheStart)
     const std::vector<std::string> lines = Lines(console.Text());
     const long started = FindLine(lines, "Starting Simulated Annealing Optimization");
     ASSERT_GE(started, 0);
-    EXPECT_EQ(CountMatchingLines(lines, R"(ToyObject:toy:Toy cost=\S+, weight=1(\.0+)?)"), 2);
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(Elapsed time : \d+\.\d\d s\.)")));
+    EXPECT_EQ(CountMatchingLines(lines, "ToyObject:toy:Toy cost={S}, weight=1.000000000000"), 2);
+    EXPECT_TRUE(MatchesLinePattern(lines.back(), "Elapsed time : {D}.{#}{#} s.")) << lines.back();
 }
 
 TEST(SimulatedAnnealing, BudgetOf1000CountsAndReportsOnce)
@@ -83,16 +83,17 @@ TEST(SimulatedAnnealing, BudgetOf1000CountsAndReportsOnce)
     const std::vector<std::string> lines = Lines(console.Text());
     const long started = FindLine(lines, "Starting Simulated Annealing Optimization");
     ASSERT_GE(started, 0);
-    EXPECT_TRUE(std::regex_match(lines[started + 1],
-                                 std::regex(R"(ToyObject:toy:Toy cost=\S+, weight=1(\.0+)?)")));
-    EXPECT_EQ(CountMatchingLines(lines, R"(Trial :\d+ Temp=\S+ Mutation Ampl\.: \S+ Best Cost=.*)"),
+    EXPECT_TRUE(MatchesLinePattern(lines[started + 1],
+                                   "ToyObject:toy:Toy cost={S}, weight=1.000000000000"))
+        << lines[started + 1];
+    EXPECT_EQ(CountMatchingLines(lines, "Trial :{D} Temp={S} Mutation Ampl.: {S} Best Cost={*}"),
               1);
-    EXPECT_EQ(CountMatchingLines(lines, R"(Trial :1000 Temp=\S+ Mutation Ampl\.: \S+ Best )"
-                                        R"(Cost=\S+ Current Cost=\S+ Accepting \d+% moves)"),
+    EXPECT_EQ(CountMatchingLines(lines, "Trial :1000 Temp={S} Mutation Ampl.: {S} Best "
+                                        "Cost={S} Current Cost={S} Accepting {D}% moves"),
               1);
-    EXPECT_GE(CountMatchingLines(lines, R"(Trial :\d+ Temp=\S+ Mutation Ampl\.: \S+ NEW Best Cost=\S+)"),
+    EXPECT_GE(CountMatchingLines(lines, "Trial :{D} Temp={S} Mutation Ampl.: {S} NEW Best Cost={S}"),
               1);
-    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(Elapsed time : \d+\.\d\d s\.)")));
+    EXPECT_TRUE(MatchesLinePattern(lines.back(), "Elapsed time : {D}.{#}{#} s.")) << lines.back();
     ExpectAtBestConfiguration(s.optimizer);
 }
 
@@ -172,7 +173,7 @@ TEST(SimulatedAnnealing, RestartsFromARandomConfigurationWithTheWholeBudget)
     ConsoleCapture console;
     m.RunOptimization(trials, false, 0);
     const long randomStarts = CountMatchingLines(Lines(console.Text()),
-                                      R"(101 trials done and still above20(\.0+)?Randomizing and restarting)");
+                                      "101 trials done and still above20.000000000000Randomizing and restarting");
     EXPECT_GE(randomStarts, 1);
     EXPECT_EQ(trials, -100 * randomStarts);
     EXPECT_EQ(m.GetTrialCount(), 151);
