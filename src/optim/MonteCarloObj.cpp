@@ -38,8 +38,8 @@ MonteCarloObj::MonteCarloObj(const std::string& name, bool internalUseOnly,
                              ScheduleRange temperatures, ScheduleRange amplitudes)
     : OptimizationObj(name, internalUseOnly), temperatureMax_(temperatures.max),
       temperatureMin_(temperatures.min), amplitudeMax_(amplitudes.max),
-      amplitudeMin_(amplitudes.min),
-      options_{&algorithmOption_, &temperatureScheduleOption_, &amplitudeScheduleOption_}
+      amplitudeMin_(amplitudes.min), options_{&algorithmOption_, &temperatureScheduleOption_,
+                                              &amplitudeScheduleOption_}
 {
     SetUpOptions();
     algorithmOption_.SetChoice(ParallelTempering);
@@ -99,7 +99,8 @@ void MonteCarloObj::ConfigureSimulatedAnnealing(long temperatureSchedule, float 
 
 void MonteCarloObj::MoveToNewConfiguration()
 {
-    for (long i = 0; i < refinedObjects_.GetCount(); ++i) refinedObjects_.Get(i)->ClearRandomMoveFlags();
+    for (long i = 0; i < refinedObjects_.GetCount(); ++i)
+        refinedObjects_.Get(i)->ClearRandomMoveFlags();
     for (long i = 0; i < refinedObjects_.GetCount(); ++i)
         refinedObjects_.Get(i)->RandomMove(currentAmplitude_);
 }
@@ -165,7 +166,8 @@ bool MonteCarloObj::EnterRefinedObjects(bool& entered)
 
 void MonteCarloObj::LeaveRefinedObjects()
 {
-    for (long i = 0; i < refinedObjects_.GetCount(); ++i) refinedObjects_.Get(i)->LeaveOptimization();
+    for (long i = 0; i < refinedObjects_.GetCount(); ++i)
+        refinedObjects_.Get(i)->LeaveOptimization();
 }
 
 void MonteCarloObj::CopyRefParSet(long from, long to)

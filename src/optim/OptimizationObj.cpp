@@ -45,7 +45,8 @@ void OptimizationObj::PrintCostReport()
         const long id = costFunctionIds_(i);
         std::cout << obj.GetObjectType() << ":" << obj.GetName() << ":"
                   << obj.GetCostFunctionName(id) << "=" << obj.GetCostFunctionValue(id)
-                  << ", weight=" << std::atomic_ref<float>(costFunctionWeights_(i)).load(std::memory_order_relaxed)
+                  << ", weight="
+                  << std::atomic_ref<float>(costFunctionWeights_(i)).load(std::memory_order_relaxed)
                   << std::endl;
     }
 }
@@ -57,7 +58,8 @@ void OptimizationObj::Print() const { WriteXML(std::cout, 0); }
 void OptimizationObj::RefreshDisplay()
 {
     if (OptimizationWindowPeer* window = WXGetPeer()) window->ReadModel();
-    for (long i = 0; i < refinedObjects_.GetCount(); ++i) refinedObjects_.Get(i)->RefreshDisplay();
+    for (long i = 0; i < refinedObjects_.GetCount(); ++i)
+        refinedObjects_.Get(i)->RefreshDisplay();
 }
 
 bool OptimizationObj::ClaimRun()

@@ -41,7 +41,8 @@ void MonteCarloObj::RunParallelTempering(long& trialsLeft, bool silent, float go
     const long amplitudeSchedule = amplitudeScheduleOption_.GetChoice();
     const ScheduleRange temperatureRange{temperatureMin_, temperatureMax_};
     const ScheduleRange amplitudeRange{amplitudeMin_, amplitudeMax_};
-    CrystVector<float> temperatures = TemperingWorldTemperatures(temperatureSchedule, temperatureRange);
+    CrystVector<float> temperatures =
+        TemperingWorldTemperatures(temperatureSchedule, temperatureRange);
     CrystVector<float> amplitudes = TemperingWorldAmplitudes(amplitudeSchedule, amplitudeRange);
     std::cout << temperatures << std::endl << amplitudes << std::endl;
 
@@ -49,7 +50,8 @@ void MonteCarloObj::RunParallelTempering(long& trialsLeft, bool silent, float go
     CrystVector<float> worldCosts(TemperingWorldCount);
     worldCosts.Fill(currentCost_);
     CrystVector<long> worldSets(TemperingWorldCount);
-    for (int j = 0; j < TemperingWorldCount; ++j) worldSets(j) = refParList_.CreateRefParSet("");
+    for (int j = 0; j < TemperingWorldCount; ++j)
+        worldSets(j) = refParList_.CreateRefParSet("");
     bestParamSetIndex_ = refParList_.CreateRefParSet("MonteCarloObj:Best parameters");
     lastParamSetIndex_ = refParList_.CreateRefParSet("MonteCarloObj:Last parameters");
     const long exchangeSet = refParList_.CreateRefParSet("Tmp Par Set");
@@ -115,7 +117,8 @@ void MonteCarloObj::RunParallelTempering(long& trialsLeft, bool silent, float go
             reportDue = false;
             // Each world makes a thirtieth of the trials: x 30, then x 0.001
             // approximates its acceptance rate since the last report.
-            for (int j = 0; j < TemperingWorldCount; ++j) worldAccepted(j) *= TemperingWorldCount;
+            for (int j = 0; j < TemperingWorldCount; ++j)
+                worldAccepted(j) *= TemperingWorldCount;
             if (!silent) {
                 std::cout << "Trial :" << trialCount_ << " Best Cost=" << bestCost_ << " ";
                 chrono.Print(std::cout);
@@ -125,16 +128,17 @@ void MonteCarloObj::RunParallelTempering(long& trialsLeft, bool silent, float go
                               << " Current Cost=" << worldCosts(k) << " Accepting "
                               << AcceptedPercent(worldAccepted(k)) << "% moves" << std::endl;
             }
-            if (amplitudeSchedule == ScheduleSmart)
-                for (int j = 0; j < TemperingWorldCount; ++j)
-                    amplitudes(j) = TemperingSmartAmplitude(amplitudes(j),
-                                                            worldAccepted(j) * 0.001,
-                                                            amplitudeRange);
-            if (temperatureSchedule == ScheduleSmart)
-                for (int j = 0; j < TemperingWorldCount; ++j)
-                    temperatures(j) = TemperingSmartTemperature(temperatures(j),
-                                                                worldAccepted(j) * 0.001,
-                                                                temperatureRange);
+            for (int j = 0; j < TemperingWorldCount; ++j) {
+                const double rate = worldAccepted(j) * 0.001;
+                if (amplitudeSchedule == ScheduleSmart)
+                    amplitudes(j) = TemperingSmartAmplitude(amplitudes(j), rate, amplitudeRange);
+            }
+            for (int j = 0; j < TemperingWorldCount; ++j) {
+                const double rate = worldAccepted(j) * 0.001;
+                if (temperatureSchedule == ScheduleSmart)
+                    temperatures(j) =
+                        TemperingSmartTemperature(temperatures(j), rate, temperatureRange);
+            }
             worldAccepted.Fill(0);
 
             if (maxTrialsSinceBest_ > 0 && trialCount_ - lastBestTrial > maxTrialsSinceBest_) {
@@ -152,7 +156,8 @@ void MonteCarloObj::RunParallelTempering(long& trialsLeft, bool silent, float go
                         std::cout << std::endl
                                   << "More than " << maxTrialsSinceBest_ << "trials since best!:"
                                   << " Again!!! Restart from random config" << std::endl;
-                    if (overallBestCost < 0 || (overallBestCost > 0 && bestCost_ < overallBestCost)) {
+                    if (overallBestCost < 0
+                        || (overallBestCost > 0 && bestCost_ < overallBestCost)) {
                         overallBestCost = bestCost_;
                         CopyRefParSet(bestParamSetIndex_, overallBestSet);
                     }

@@ -47,9 +47,9 @@ void MonteCarloObj::RunSimulatedAnnealing(long& trialsLeft, bool silent, float g
                 temperature = AnnealingTemperature(temperatureSchedule, temperature,
                                                    {temperatureMin_, temperatureMax_}, t, budget,
                                                    recentAccepted);
-                currentAmplitude_ = AnnealingAmplitude(amplitudeSchedule, currentAmplitude_,
-                                                       {amplitudeMin_, amplitudeMax_}, t, budget,
-                                                       recentAccepted);
+                currentAmplitude_ =
+                    AnnealingAmplitude(amplitudeSchedule, currentAmplitude_,
+                                       {amplitudeMin_, amplitudeMax_}, t, budget, recentAccepted);
                 if (smart) recentAccepted = 0;
             }
             MoveToNewConfiguration();

@@ -14,7 +14,8 @@ inline std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -47,7 +48,8 @@ inline bool MatchesLinePattern(std::string_view text, std::string_view pattern)
 inline long CountMatchingLines(const std::vector<std::string>& lines, std::string_view pattern)
 {
     long count = 0;
-    for (const std::string& line : lines) count += MatchesLinePattern(line, pattern) ? 1 : 0;
+    for (const std::string& line : lines)
+        count += MatchesLinePattern(line, pattern) ? 1 : 0;
     return count;
 }
 

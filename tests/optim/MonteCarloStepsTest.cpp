@@ -95,9 +95,9 @@ TEST(AnnealingTemperature, Cases)
         {"smart lowered below the minimum", ScheduleSmart, 0.0012f, r, 101, 40, 0.001f},
     };
     for (const ScheduleCase& c : cases)
-        EXPECT_FLOAT_EQ(AnnealingTemperature(c.choice, c.current, c.range, c.trial, 1000,
-                                             c.recentAccepted),
-                        c.expected)
+        EXPECT_FLOAT_EQ(
+            AnnealingTemperature(c.choice, c.current, c.range, c.trial, 1000, c.recentAccepted),
+            c.expected)
             << c.label;
 }
 
@@ -124,8 +124,8 @@ TEST(AnnealingAmplitude, Cases)
 
 TEST(TemperingWorldTables, ExponentialEndpointsAreExact)
 {
-    const ScheduleRange ranges[] = {{1e-6f, 1}, {0.003f, 0.03f}, {0.125f, 8}, {0.25f, 16},
-                                    {0.001f, 0.1f}};
+    const ScheduleRange ranges[] = {
+        {1e-6f, 1}, {0.003f, 0.03f}, {0.125f, 8}, {0.25f, 16}, {0.001f, 0.1f}};
     for (const ScheduleRange& r : ranges) {
         const CrystVector<float> t = TemperingWorldTemperatures(ScheduleExponential, r);
         const CrystVector<float> a = TemperingWorldAmplitudes(ScheduleExponential, r);
@@ -133,7 +133,8 @@ TEST(TemperingWorldTables, ExponentialEndpointsAreExact)
         EXPECT_EQ(t(29), r.min);
         EXPECT_EQ(a(0), r.max);
         EXPECT_EQ(a(29), r.min);
-        for (int j = 1; j < 30; ++j) EXPECT_LT(t(j), t(j - 1)) << j;
+        for (int j = 1; j < 30; ++j)
+            EXPECT_LT(t(j), t(j - 1)) << j;
     }
 }
 
@@ -194,13 +195,13 @@ TEST(TemperingSmart, TemperatureLadderIsCumulative)
     };
     const ScheduleRange wide{1e-6f, 100};
     const Case cases[] = {
-        {0.97, 1.0f},     // x 2/3 x 0.5 x 0.5 = / 6
-        {0.9, 2.0f},      // x 2/3 x 0.5
-        {0.5, 4.0f},      // x 2/3
-        {0.2, 6.0f},      // unchanged
-        {0.05, 9.0f},     // x 1.5
-        {0.02, 18.0f},    // x 1.5 x 2
-        {0.005, 36.0f},   // x 1.5 x 2 x 2 = x 6
+        {0.97, 1.0f},   // x 2/3 x 0.5 x 0.5 = / 6
+        {0.9, 2.0f},    // x 2/3 x 0.5
+        {0.5, 4.0f},    // x 2/3
+        {0.2, 6.0f},    // unchanged
+        {0.05, 9.0f},   // x 1.5
+        {0.02, 18.0f},  // x 1.5 x 2
+        {0.005, 36.0f}, // x 1.5 x 2 x 2 = x 6
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(TemperingSmartTemperature(6, c.rate, wide), c.expected) << c.rate;
@@ -252,7 +253,8 @@ TEST(TemperingExchangePass, EqualCostsSwapUnlessTheDrawIsTop)
         int r;
         bool swapped;
     };
-    for (const Case& c : {Case{0, true}, Case{32765, true}, Case{32766, false}, Case{32767, false}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{32765, true}, Case{32766, false}, Case{32767, false}}) {
         ExchangeFixture f({2, 2}, 1);
         f.Pass(c.r);
         EXPECT_EQ(f.contents[11], c.swapped ? "world 0" : "world 1") << c.r;
@@ -272,7 +274,8 @@ TEST(TemperingExchangePass, BetterConfigurationClimbsSeveralWorlds)
     EXPECT_EQ(f.contents[12], "world 3");
     EXPECT_EQ(f.costs(3), 1);
     EXPECT_EQ(f.costs(0), 5);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(f.sets(k), 10 + k);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(f.sets(k), 10 + k);
 }
 
 TEST(TemperingExchangePass, WorseConfigurationStaysHot)

@@ -27,9 +27,8 @@ public:
         values_[i] = start;
         std::string name = "p";
         name += std::to_string(i);
-        AddParameter(Tessera::RefinablePar(name, &values_[i], min, max,
-                                           Tessera::ParTypeScatterer, 0, limited, false, true,
-                                           periodic, 1, period));
+        AddParameter(Tessera::RefinablePar(name, &values_[i], min, max, Tessera::ParTypeScatterer,
+                                           0, limited, false, true, periodic, 1, period));
         GetPar(i).SetOptimStep(step);
         return i;
     }
@@ -40,7 +39,8 @@ public:
     // Sum of squares of the values unless the test sets its own.
     std::function<float(ToyObject&)> cost = [](ToyObject& toy) {
         float sum = 0;
-        for (long i = 0; i < toy.GetParameterCount(); ++i) sum += toy.Value(i) * toy.Value(i);
+        for (long i = 0; i < toy.GetParameterCount(); ++i)
+            sum += toy.Value(i) * toy.Value(i);
         return sum;
     };
     // Called with the number of the evaluation (1 for the first) before the cost.
@@ -92,7 +92,8 @@ inline std::unique_ptr<ToyObject> MakeTargetToy(const std::string& name)
 {
     static constexpr std::array<float, 7> targets{0.1f, 0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 0.3f};
     auto toy = std::make_unique<ToyObject>(name);
-    for (int i = 0; i < 6; ++i) toy->AddValue(0.95f - 0.1f * i, 0, 1, true);
+    for (int i = 0; i < 6; ++i)
+        toy->AddValue(0.95f - 0.1f * i, 0, 1, true);
     toy->AddValue(0.35f, 0, 1, false, true, 1);
     toy->cost = [](ToyObject& t) {
         float sum = 0;
@@ -116,8 +117,7 @@ void RunOnFreshThread(Optimizer& optimizer, long& trials, bool silent = true, fl
 }
 
 // The parameters hold the best saved set and the cost is the best cost.
-template <class Optimizer>
-void ExpectAtBestConfiguration(Optimizer& optimizer)
+template <class Optimizer> void ExpectAtBestConfiguration(Optimizer& optimizer)
 {
     EXPECT_EQ(optimizer.GetOverallCost(), optimizer.GetBestCost());
     Tessera::RefinableObj& list = optimizer.GetRefParList();

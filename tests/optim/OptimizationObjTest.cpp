@@ -33,16 +33,17 @@ TEST(MonteCarloObj, NamedOptimizerIsRegisteredWithItsOptionsSetAndLeavesWithItsW
         EXPECT_GE(OptimizationObjRegistry.IndexOf(&m), 0);
         const FakeOptimizationWindow* window = OptimizationWindowOf(m);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->OptionsAtCreation(),
-                  (std::vector<std::string>{"Algorithm=Parallel Tempering",
-                                            "Temperature Schedule=Smart",
-                                            "Displacement Amplitude Schedule=Exponential"}));
+        EXPECT_EQ(
+            window->OptionsAtCreation(),
+            (std::vector<std::string>{"Algorithm=Parallel Tempering", "Temperature Schedule=Smart",
+                                      "Displacement Amplitude Schedule=Exponential"}));
         EXPECT_EQ(m.GetTemperatureMax(), 1.0f);
         EXPECT_EQ(m.GetTemperatureMin(), 1e-6f);
         EXPECT_EQ(m.GetAmplitudeMax(), 8);
         EXPECT_EQ(m.GetAmplitudeMin(), 0.125f);
         m.SetName("Renamed");
-        EXPECT_EQ(m.GetRefinedObjects().GetName(), "OptimizationObj: Change Me! RefinableObj registry");
+        EXPECT_EQ(m.GetRefinedObjects().GetName(),
+                  "OptimizationObj: Change Me! RefinableObj registry");
         EXPECT_EQ(m.GetRecursiveRefinedObjects().GetName(),
                   "OptimizationObj: Change Me! recursive RefinableObj registry");
     }
@@ -134,7 +135,8 @@ TEST(OptimizationObj, TwentyFirstCostFunctionIsRefused)
 {
     MonteCarloObj m("full");
     ToyObject toy("toy");
-    for (int i = 0; i < 20; ++i) m.AddWeightedCostFunction(toy, 0, 1);
+    for (int i = 0; i < 20; ++i)
+        m.AddWeightedCostFunction(toy, 0, 1);
     const float* weights = &m.GetCostFunctionWeight(0);
     ConsoleCapture console;
     m.AddWeightedCostFunction(toy, 0, 1);
@@ -162,7 +164,7 @@ TEST(OptimizationObj, RandomizeConfigurationMovesOnlyWhatItMayAndShiftsPeriodicV
 {
     MonteCarloObj m("random");
     ToyObject toy("toy");
-    const long free = toy.AddValue(7, 0, 0, false);             // neither: no draw
+    const long free = toy.AddValue(7, 0, 0, false); // neither: no draw
     const long limited = toy.AddValue(3, 2, 4, true);
     const long periodic = toy.AddValue(0.5f, 0, 0, false, true, 1);
     const long fixed = toy.AddValue(3, 2, 4, true);

@@ -44,7 +44,8 @@ TEST(ParallelTempering, SilentZeroBudgetPrintsOnlyTablesAndParametersAndRestores
 {
     TemperingSetup s;
     std::vector<float> start;
-    for (long i = 0; i < 7; ++i) start.push_back(s.toy->Value(i));
+    for (long i = 0; i < 7; ++i)
+        start.push_back(s.toy->Value(i));
     long trials = 0;
     ConsoleCapture console;
     s.optimizer.RunOptimization(trials, true, 0);
@@ -54,10 +55,12 @@ TEST(ParallelTempering, SilentZeroBudgetPrintsOnlyTablesAndParametersAndRestores
     EXPECT_EQ(lines[61], "");
     EXPECT_EQ(lines[31], "8");
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(lines[62 + i].rfind(std::string(1, 'p').append(std::to_string(i)).append(" : "), 0), 0u)
+        EXPECT_EQ(
+            lines[62 + i].rfind(std::string(1, 'p').append(std::to_string(i)).append(" : "), 0), 0u)
             << lines[62 + i];
     EXPECT_EQ(trials, 0);
-    for (long i = 0; i < 7; ++i) EXPECT_EQ(s.toy->Value(i), start[i]);
+    for (long i = 0; i < 7; ++i)
+        EXPECT_EQ(s.toy->Value(i), start[i]);
 }
 
 TEST(ParallelTempering, ReportsFallAfter1200_2100And3000Trials)
@@ -69,7 +72,8 @@ TEST(ParallelTempering, ReportsFallAfter1200_2100And3000Trials)
     ConsoleCapture console;
     RunOnFreshThread(s.optimizer, trials);
     EXPECT_EQ(trials, 0);
-    EXPECT_EQ(OptimizationWindowOf(s.optimizer)->TrialsLeftCalls(), 3);
+    EXPECT_EQ(OptimizationWindowOf(s.optimizer)->TrialCountsAtTrialsLeft(),
+              (std::vector<long>{1200, 2100, 3000}));
 }
 
 TEST(ParallelTempering, TranscriptOfAReport)
@@ -117,8 +121,12 @@ TEST(ParallelTempering, RevertsTwiceThenRestartsRandomlyAndEndsAtTheOverallBest)
     ConsoleCapture console;
     m.RunOptimization(trials, false, 0);
     const std::vector<std::string> lines = Lines(console.Text());
-    EXPECT_EQ(CountMatchingLines(lines, "More than 1trials since best!: reverting all worlds to best config"), 2);
-    EXPECT_EQ(CountMatchingLines(lines, "More than 1trials since best!: Again!!! Restart from random config"), 1);
+    EXPECT_EQ(CountMatchingLines(
+                  lines, "More than 1trials since best!: reverting all worlds to best config"),
+              2);
+    EXPECT_EQ(CountMatchingLines(
+                  lines, "More than 1trials since best!: Again!!! Restart from random config"),
+              1);
     // The random restart kept the start as the overall best, and it is restored.
     EXPECT_EQ(toy.Value(0), 10);
     EXPECT_EQ(m.GetOverallCost(), 1.25f);

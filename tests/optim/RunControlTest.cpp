@@ -6,8 +6,8 @@
 #include "optim/MonteCarloObj.h"
 #include "refinable/TesseraException.h"
 #include "support/ConsoleCapture.h"
-#include "support/ScopedSaveFunction.h"
 #include "support/ObjectWindowDouble.h"
+#include "support/ScopedSaveFunction.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +151,8 @@ TEST(RunControl, AnErrorInsideARunLeavesTheOptimizationAndPropagates)
         {"library exception", [] { throw TesseraException("toy failure"); }},
         {"plain integer", [] { throw 0; }},
     };
-    for (long algorithm : {long(MonteCarloObj::SimulatedAnnealing), long(MonteCarloObj::ParallelTempering)}) {
+    for (long algorithm :
+         {long(MonteCarloObj::SimulatedAnnealing), long(MonteCarloObj::ParallelTempering)}) {
         for (const Case& c : cases) {
             RunSetup s(algorithm);
             s.toy->WXCreate(FakeParent());

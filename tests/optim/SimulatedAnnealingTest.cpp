@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Tessera;
@@ -78,21 +80,22 @@ TEST(SimulatedAnnealing, BudgetOf1000CountsAndReportsOnce)
     RunOnFreshThread(s.optimizer, trials, false);
     EXPECT_EQ(trials, 0);
     EXPECT_EQ(s.optimizer.GetTrialCount(), 1001);
-    EXPECT_EQ(OptimizationWindowOf(s.optimizer)->TrialsLeftCalls(), 1);
+    EXPECT_EQ(OptimizationWindowOf(s.optimizer)->TrialCountsAtTrialsLeft(),
+              std::vector<long>{1000});
 
     const std::vector<std::string> lines = Lines(console.Text());
     const long started = FindLine(lines, "Starting Simulated Annealing Optimization");
     ASSERT_GE(started, 0);
-    EXPECT_TRUE(MatchesLinePattern(lines[started + 1],
-                                   "ToyObject:toy:Toy cost={S}, weight=1.000000000000"))
+    EXPECT_TRUE(
+        MatchesLinePattern(lines[started + 1], "ToyObject:toy:Toy cost={S}, weight=1.000000000000"))
         << lines[started + 1];
     EXPECT_EQ(CountMatchingLines(lines, "Trial :{D} Temp={S} Mutation Ampl.: {S} Best Cost={*}"),
               1);
     EXPECT_EQ(CountMatchingLines(lines, "Trial :1000 Temp={S} Mutation Ampl.: {S} Best "
                                         "Cost={S} Current Cost={S} Accepting {D}% moves"),
               1);
-    EXPECT_GE(CountMatchingLines(lines, "Trial :{D} Temp={S} Mutation Ampl.: {S} NEW Best Cost={S}"),
-              1);
+    EXPECT_GE(
+        CountMatchingLines(lines, "Trial :{D} Temp={S} Mutation Ampl.: {S} NEW Best Cost={S}"), 1);
     EXPECT_TRUE(MatchesLinePattern(lines.back(), "Elapsed time : {D}.{#}{#} s.")) << lines.back();
     ExpectAtBestConfiguration(s.optimizer);
 }
@@ -172,12 +175,48 @@ TEST(SimulatedAnnealing, RestartsFromARandomConfigurationWithTheWholeBudget)
     long trials = 150;
     ConsoleCapture console;
     m.RunOptimization(trials, false, 0);
-    const long randomStarts = CountMatchingLines(Lines(console.Text()),
-                                      "101 trials done and still above20.000000000000Randomizing and restarting");
+    const long randomStarts = CountMatchingLines(
+        Lines(console.Text()),
+        "101 trials done and still above20.000000000000Randomizing and restarting");
     EXPECT_GE(randomStarts, 1);
     EXPECT_EQ(trials, -100 * randomStarts);
     EXPECT_EQ(m.GetTrialCount(), 151);
     EXPECT_LE(toy.Value(0), 20);
+}
+
+// Limits and budgets typed by the user: a temperature of 0, an infinite
+// amplitude (every move gives an infinite or undefined cost) and a negative
+// budget all end at a valid configuration that is the best one seen.
+TEST(SimulatedAnnealing, BadLimitsAndBudgetsEndAtAValidBestConfiguration)
+{
+    struct Case {
+        const char* label;
+        float temperatureMin;
+        float amplitude;
+        long budget;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"temperature 0", 0, 1, 1000},
+        {"infinite amplitude", 0.01f, infinity, 1000},
+        {"negative budget", 0.01f, 1, -5},
+    };
+    for (const Case& c : cases) {
+        ToyObject toy("bad input");
+        toy.AddValue(2, 0, 0, false);
+        toy.AddValue(0.5f, 0, 1, true);
+        MonteCarloObj m("bad input");
+        m.AddObjectToOptimize(toy);
+        m.AddWeightedCostFunction(toy, 0, 1);
+        m.ConfigureSimulatedAnnealing(ScheduleSmart, 1, c.temperatureMin, ScheduleConstant,
+                                      c.amplitude, c.amplitude, 0, 0, 0);
+        long trials = c.budget;
+        m.RunOptimization(trials, true, 0);
+        EXPECT_TRUE(std::isfinite(m.GetBestCost())) << c.label;
+        EXPECT_LE(m.GetBestCost(), 2 * 2 + 0.5f * 0.5f) << c.label;
+        EXPECT_EQ(m.GetOverallCost(), m.GetBestCost()) << c.label;
+        EXPECT_EQ(trials, std::min(c.budget, 0L)) << c.label;
+    }
 }
 
 TEST(SimulatedAnnealing, SolvesTheTargetToy)

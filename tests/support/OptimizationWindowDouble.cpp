@@ -2,8 +2,7 @@
 
 namespace TestWindows {
 
-FakeOptimizationWindow::FakeOptimizationWindow(wxWindow* parent,
-                                               Tessera::MonteCarloObj* optimizer)
+FakeOptimizationWindow::FakeOptimizationWindow(wxWindow* parent, Tessera::MonteCarloObj* optimizer)
     : parent_(parent), optimizer_(optimizer), name_(optimizer->GetName())
 {
     Events().push_back("create optimizer " + name_);

@@ -34,7 +34,10 @@ public:
     {
         shownCostFunctions_.push_back(obj.GetName() + ":" + std::to_string(id));
     }
-    void ShowTrialsLeft() override { ++trialsLeftCalls_; }
+    void ShowTrialsLeft() override
+    {
+        trialCountsAtTrialsLeft_.push_back(optimizer_->GetTrialCount());
+    }
 
     wxWindow* Parent() const { return parent_; }
     // "<option>=<choice>" for every option of the optimizer, read at creation.
@@ -42,7 +45,8 @@ public:
     const std::vector<std::string>& ShownObjects() const { return shownObjects_; }
     const std::vector<std::string>& ShownCostFunctions() const { return shownCostFunctions_; }
     int ReadModelCalls() const { return readModelCalls_; }
-    int TrialsLeftCalls() const { return trialsLeftCalls_; }
+    // The optimizer's trial count at each ShowTrialsLeft call.
+    const std::vector<long>& TrialCountsAtTrialsLeft() const { return trialCountsAtTrialsLeft_; }
     const std::vector<bool>& EnableHistory() const { return enableHistory_; }
 
 private:
@@ -53,7 +57,7 @@ private:
     std::vector<std::string> shownObjects_;
     std::vector<std::string> shownCostFunctions_;
     int readModelCalls_ = 0;
-    int trialsLeftCalls_ = 0;
+    std::vector<long> trialCountsAtTrialsLeft_;
     std::vector<bool> enableHistory_;
 };
 
