@@ -249,23 +249,22 @@ TEST(RefinableObj, EnterAndLeaveOptimizationDriveTheWindows)
               (std::vector<std::string>{"create object A", "create object B", "create object C",
                                         "create object D"}));
 
-    tree.a.EnterOptimization(true, false);
-    for (Toy* obj : {&tree.a, &tree.b, &tree.c, &tree.d}) {
-        EXPECT_TRUE(obj->IsInOptimization());
-        const TestWindows::FakeWindow& window = *TestWindows::FakeWindowOf(*obj);
-        EXPECT_EQ(window.EnableHistory().back(), false);
-        EXPECT_EQ(window.ReadModelCalls(), 0);
-    }
-
-    tree.a.LeaveOptimization();
-    using History = std::vector<bool>;
     // D is reached through B and through C.
     const std::vector<std::pair<Toy*, int>> visits = {
         {&tree.a, 1}, {&tree.b, 1}, {&tree.c, 1}, {&tree.d, 2}};
+    tree.a.EnterOptimization(true, false);
     for (const auto& [obj, n] : visits) {
-        EXPECT_FALSE(obj->IsInOptimization());
+        EXPECT_TRUE(obj->IsInOptimization()) << obj->GetName();
         const TestWindows::FakeWindow& window = *TestWindows::FakeWindowOf(*obj);
-        History expected(n, false);
+        EXPECT_EQ(window.EnableHistory(), std::vector<bool>(n, false)) << obj->GetName();
+        EXPECT_EQ(window.ReadModelCalls(), 0) << obj->GetName();
+    }
+
+    tree.a.LeaveOptimization();
+    for (const auto& [obj, n] : visits) {
+        EXPECT_FALSE(obj->IsInOptimization()) << obj->GetName();
+        const TestWindows::FakeWindow& window = *TestWindows::FakeWindowOf(*obj);
+        std::vector<bool> expected(n, false);
         expected.insert(expected.end(), n, true);
         EXPECT_EQ(window.EnableHistory(), expected) << obj->GetName();
         EXPECT_EQ(window.ReadModelCalls(), n) << obj->GetName();
@@ -326,6 +325,7 @@ TEST(RefinableObj, DestructionLeavesSubObjectsAliveWithoutTheClient)
 
 TEST(RefinableObj, WalkingFunctionsReachEveryObjectBelowTheRegistry)
 {
+    Toy e("E"); // added below D later; outlives the tree
     ToyTree tree;
     ObjRegistry<RefinableObj> all;
     RegisterWithSubObjects(tree.a, all);
@@ -343,7 +343,6 @@ TEST(RefinableObj, WalkingFunctionsReachEveryObjectBelowTheRegistry)
     RefinableObjClock newestList;
     FindNewestRegistryClock(refined, newestList);
     EXPECT_EQ(newestList.Stamp(), refined.GetListClock().Stamp());
-    Toy e("E");
     tree.d.AddSubObject(e);
     FindNewestRegistryClock(refined, newestList);
     EXPECT_EQ(newestList.Stamp(), tree.d.GetSubObjects().GetListClock().Stamp());
