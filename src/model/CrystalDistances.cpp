@@ -98,8 +98,8 @@ void Crystal::BuildDistanceTable(float margin) const
     GetComponentList();
     UpdateMatrices();
     const float width = std::max({margin, 1.0f, largestAntiBumpDistance});
-    if (distanceTableClock > componentListClock && distanceTableClock > matrixClock && distanceTableMargin >= width)
-        return;
+    const bool current = distanceTableClock > componentListClock && distanceTableClock > matrixClock;
+    if (current && distanceTableMargin >= width) return;
 
     // a*, b*, c*: the norms of the rows of the fractionalisation matrix.
     float reciprocalLengths[3];
@@ -172,8 +172,8 @@ void Crystal::SetUseDynPopCorr(long choice)
     correctionClock.Reset();
 }
 
-void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2, float distance,
-                                  bool allowMerge)
+void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2,
+                                  float distance, bool allowMerge)
 {
     const std::string pair = power1.GetName() + " and " + power2.GetName();
     if (!std::isfinite(distance) || distance < 0)
@@ -196,7 +196,8 @@ void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const Scatterin
     largestAntiBumpDistance = std::max(largestAntiBumpDistance, distance);
 }
 
-void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2, float distance)
+void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2,
+                                  float distance)
 {
     SetAntiBumpDistance(power1, power2, distance, power1.GetDynPopCorrIndex() == power2.GetDynPopCorrIndex());
 }
@@ -237,7 +238,8 @@ float Crystal::BumpMergeCost() const
             if (d < SmallestAntiBumpDistanceSq || !(row[k] < d)) continue;
             const float r = row[k] / d;
             if (!(r < 1)) continue;
-            scratch.sum[k] += mayMerge[p] ? splines.merge.Evaluate(std::sqrt(r)) : splines.bump.Evaluate(std::sqrt(r));
+            const CubicSpline& penalty = mayMerge[p] ? splines.merge : splines.bump;
+            scratch.sum[k] += penalty.Evaluate(std::sqrt(r));
         }
     }
     float sum = 0;

@@ -47,8 +47,9 @@ void FixedPointImages::Add(int index, float x, float y, float z)
     int32_t reference[3] = {UnreducedFixedPoint(x), UnreducedFixedPoint(y), UnreducedFixedPoint(z)};
     const int count = group_->ExpandSymmetricPositions(x, y, z, false, false, expansion_.data());
     for (int i = 0; i < count; ++i) {
-        const int32_t image[3] = {ReducedFixedPoint(expansion_[3 * i]), ReducedFixedPoint(expansion_[3 * i + 1]),
-                                  ReducedFixedPoint(expansion_[3 * i + 2])};
+        const float* position = &expansion_[3 * i];
+        const int32_t image[3] = {ReducedFixedPoint(position[0]), ReducedFixedPoint(position[1]),
+                                  ReducedFixedPoint(position[2])};
         if (filtering_ && !NearUnit(image)) continue;
         for (int axis = 0; axis < 3; ++axis) images_[axis].push_back(image[axis]);
         imageComponent_.push_back(index);
@@ -73,8 +74,8 @@ bool FixedPointImages::InsideUnit(const int32_t image[3]) const
 void FixedPointImages::FillSquaredDistances(const CrystMatrix<float>& orthonormalisation,
                                             CrystMatrix<float>& table) const
 {
-    const float m00 = orthonormalisation(0, 0), m01 = orthonormalisation(0, 1), m02 = orthonormalisation(0, 2);
-    const float m11 = orthonormalisation(1, 1), m12 = orthonormalisation(1, 2), m22 = orthonormalisation(2, 2);
+    const CrystMatrix<float>& m = orthonormalisation;
+    const float m00 = m(0, 0), m01 = m(0, 1), m02 = m(0, 2), m11 = m(1, 1), m12 = m(1, 2), m22 = m(2, 2);
     const int rows = GetImageCount();
     const int columns = static_cast<int>(references_[0].size());
     const int32_t* rx = references_[0].data();

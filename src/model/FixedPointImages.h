@@ -25,7 +25,8 @@ int32_t UnreducedFixedPoint(float v);
 // Computed on the unsigned bits, which are those of two's complement.
 inline int32_t NearestImageDifference(int32_t image, int32_t reference)
 {
-    const auto d = static_cast<int32_t>((static_cast<uint32_t>(image) - static_cast<uint32_t>(reference)) & 0x3FFFu);
+    const uint32_t bits = static_cast<uint32_t>(image) - static_cast<uint32_t>(reference);
+    const auto d = static_cast<int32_t>(bits & 0x3FFFu);
     return d > 8192 ? d - FixedPointScale : d;
 }
 

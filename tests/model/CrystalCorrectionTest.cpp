@@ -126,18 +126,25 @@ TEST(CrystalCorrection, ContactAcrossTheBoxBorderOfAnObliqueCellIsFound)
     EXPECT_NEAR(crystal.Correction(1), 0.9f, 1e-3);
 }
 
-TEST(CrystalCorrection, NullPowerGetsOneAndIsNobodysNeighbour)
+TEST(CrystalCorrection, NullPowerGetsOneAndChangesNothingElse)
 {
     PointCrystal crystal("P 1 21/c 1", 10, 11, 12, 90, 105, 90);
     TestPower* power = crystal.AddPower(8, "O");
+    crystal->SetAntiBumpDistance(*power, *power, 1.5f, false);
     crystal.AddPoint(0.3f, 0.3f, 0.3f, power);
     crystal.AddPoint(0.33f, 0.3f, 0.3f, power);
     const float before[2] = {crystal.Correction(0), crystal.Correction(1)};
+    const float cost = crystal->BumpMergeCost();
+    ASSERT_GT(cost, 0);
+    // A dummy on top of the first component and one beside the second.
     crystal.AddPoint(0.3f, 0.3f, 0.3f, nullptr);
-    ASSERT_EQ(crystal->GetComponentList().GetComponentCount(), 3);
+    crystal.AddPoint(0.34f, 0.3f, 0.3f, nullptr);
+    ASSERT_EQ(crystal->GetComponentList().GetComponentCount(), 4);
     EXPECT_EQ(crystal.Correction(2), 1);
+    EXPECT_EQ(crystal.Correction(3), 1);
     EXPECT_EQ(crystal.Correction(0), before[0]);
     EXPECT_EQ(crystal.Correction(1), before[1]);
+    EXPECT_EQ(crystal->BumpMergeCost(), cost);
 }
 
 TEST(CrystalCorrection, NoNeighbourIsReportedAndTheRunGoesOn)

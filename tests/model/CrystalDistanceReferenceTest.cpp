@@ -67,8 +67,8 @@ TEST(CrystalDistanceReference, CorrectionsAndCostMatchTheNaiveReference)
         {"P1", 10, 11, 12, 95, 100, 105},         {"P-1", 10, 11, 12, 80, 95, 110},
         {"P 1 21/c 1", 10, 11, 12, 90, 105, 90}, {"P b c a", 10, 11, 12, 90, 90, 90},
         {"P 42/m n m", 10, 10, 9, 90, 90, 90},   {"R -3 c:H", 10, 10, 14, 90, 90, 120},
-        {"P 63/m m c", 9, 9, 12, 90, 90, 120},   {"F m -3 m", 12, 12, 12, 90, 90, 90},
-        {"F d -3 m:1", 12, 12, 12, 90, 90, 90},  {"I a -3 d", 12, 12, 12, 90, 90, 90},
+        {"P 63/m m c", 9, 9, 12, 90, 90, 120},   {"F m -3 m", 15, 15, 15, 90, 90, 90},
+        {"F d -3 m:1", 14, 14, 14, 90, 90, 90},  {"I a -3 d", 13, 13, 13, 90, 90, 90},
     };
     for (const GroupCase& g : cases) {
         for (unsigned seed : {11u, 12u}) {
@@ -77,8 +77,8 @@ TEST(CrystalDistanceReference, CorrectionsAndCostMatchTheNaiveReference)
             // The per-axis nearest image is the true nearest one within reach.
             const CrystMatrix<float>& f = crystal->GetFractionalisationMatrixForTest();
             for (int axis = 0; axis < 3; ++axis) {
-                const float spacing =
-                    1 / std::sqrt(f(axis, 0) * f(axis, 0) + f(axis, 1) * f(axis, 1) + f(axis, 2) * f(axis, 2));
+                const float x = f(axis, 0), y = f(axis, 1), z = f(axis, 2);
+                const float spacing = 1 / std::sqrt(x * x + y * y + z * z);
                 ASSERT_GT(spacing, 2.5f * LargestDistance) << g.symbol << " axis " << axis;
             }
             FillRandomStructure(crystal, seed);

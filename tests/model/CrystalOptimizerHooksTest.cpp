@@ -63,8 +63,8 @@ std::array<int, 2> SwappedPair(const std::vector<Position>& before, const std::v
     std::vector<int> changed;
     for (size_t i = 0; i < before.size(); ++i)
         if (before[i] != after[i]) changed.push_back(static_cast<int>(i));
-    if (changed.size() != 2 || before[changed[0]] != after[changed[1]] || before[changed[1]] != after[changed[0]])
-        return {-1, -1};
+    if (changed.size() != 2) return {-1, -1};
+    if (before[changed[0]] != after[changed[1]] || before[changed[1]] != after[changed[0]]) return {-1, -1};
     return {changed[0], changed[1]};
 }
 
@@ -133,7 +133,8 @@ TEST(CrystalOptimizerHooks, EnterOptimizationSetsTranslationStepsOfOneTenthAngst
     structure.crystal->EnterOptimization(true, false);
     const float expected[3] = {0.1f / 10, 0.1f / 11, 0.1f / 12};
     for (TestScatterer* s : structure.scatterers)
-        for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(s->GetPar(axis).GetOptimStep(), expected[axis]) << axis;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(s->GetPar(axis).GetOptimStep(), expected[axis]) << axis;
     EXPECT_TRUE(structure.crystal->IsInOptimization());
     structure.crystal->LeaveOptimization();
 }

@@ -28,7 +28,8 @@ TEST(FixedPoint, ConversionsAndNearestImage)
         {100, 2 * 16384, 100}, {100, -3 * 16384 + 200, -100},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NearestImageDifference(c.image, c.reference), c.difference) << c.image << " " << c.reference;
+        EXPECT_EQ(NearestImageDifference(c.image, c.reference), c.difference)
+            << c.image << " " << c.reference;
 }
 
 // P-1 has the box 1 x 1 x 1/2 (volume below 0.6), so its images are filtered.

@@ -60,8 +60,8 @@ Result Compute(const Tessera::SpaceGroup& group, const double cell[6], const std
     std::vector<float> expansion(3 * s);
     std::vector<double> images(3 * static_cast<size_t>(n) * s);
     for (int j = 0; j < n; ++j) {
-        group.ExpandSymmetricPositions(float(points[j].x), float(points[j].y), float(points[j].z), false, false,
-                                       expansion.data());
+        const Point& p = points[j];
+        group.ExpandSymmetricPositions(float(p.x), float(p.y), float(p.z), false, false, expansion.data());
         for (int i = 0; i < 3 * s; ++i) images[3 * static_cast<size_t>(j) * s + i] = expansion[i];
     }
 
