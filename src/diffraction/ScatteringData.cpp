@@ -246,11 +246,12 @@ void ScatteringData::RandomPointFactors(int count, std::vector<CrystVector<float
 // within 0.002 rad.
 void ScatteringData::MergeEquivalentReflections()
 {
+    const long n = reflectionCount;
+    if (n == 0) return;
     constexpr int points = 3;
     std::vector<CrystVector<float>> re, im;
     RandomPointFactors(points, re, im);
     const CrystVector<float>& angles = GetTheta();
-    const long n = reflectionCount;
     const auto distance = [&](long a, long b) {
         float d = 0;
         for (int c = 0; c < points; ++c) {
@@ -293,6 +294,7 @@ void ScatteringData::MergeEquivalentReflections()
 
 CrystVector<long> ScatteringData::RemoveExtinctReflections()
 {
+    if (crystal == nullptr) RaiseNoCrystal();
     constexpr int points = 5;
     std::vector<CrystVector<float>> re, im;
     RandomPointFactors(points, re, im);
