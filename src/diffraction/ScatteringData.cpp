@@ -12,7 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -256,7 +256,8 @@ void ScatteringData::MergeEquivalentReflections()
         float d = 0;
         for (int c = 0; c < points; ++c) {
             if (ignoreImagScattFact)
-                d += std::abs(std::abs(re[c](a)) - std::abs(re[c](b))) + std::abs(std::abs(im[c](a)) - std::abs(im[c](b)));
+                d += std::abs(std::abs(re[c](a)) - std::abs(re[c](b)))
+                     + std::abs(std::abs(im[c](a)) - std::abs(im[c](b)));
             else
                 d += std::abs(re[c](a) - re[c](b)) + std::abs(im[c](a) - im[c](b));
         }
