@@ -5,7 +5,8 @@ Run offline with Debian's python3 and python3-cctbx:
     /usr/bin/python3 tools/gen_structure_factor_fixtures.py
 It writes into tests/data/model/:
   structure_factors_<name>.txt  for each structure below, every h k l with
-                                d >= 1.0 Angstrom (000 excluded), and the
+                                d >= 1.0 Angstrom (000 excluded, systematic
+                                absences included with F = 0), and the
                                 structure factor for X-rays at 1.5406 Angstrom
                                 with f'', the same with f'' = 0, and neutrons;
   form_factors.txt              the X-ray form factor of a few labels at
@@ -110,9 +111,14 @@ def all_indices(unit_cell):
 
 
 def structure_factors(xs, indices):
+    """cctbx's direct sum; 0 for systematically absent reflections, which the
+    direct sum does not handle (it multiplies by the number of centring
+    translations instead of summing over them)."""
     sym = crystal.symmetry(unit_cell=xs.unit_cell(), space_group_info=xs.space_group_info())
     miller_set = miller.set(sym, indices, anomalous_flag=True)
-    return miller_set.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    f = miller_set.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    group = xs.space_group()
+    return [0j if group.is_sys_absent(hkl) else value for hkl, value in zip(indices, f)]
 
 
 def check_distances(name):
