@@ -115,19 +115,19 @@ void ExpectAnchor(std::complex<double> f, std::complex<double> expected)
     EXPECT_NEAR(f.imag(), expected.imag(), 1e-3) << f;
 }
 
-const StructureSpec* const Structures[] = {&NaCl, &Rutile, &PbSO4, &Monoclinic};
+const StructureDefinition* const Structures[] = {&NaCl, &Rutile, &PbSO4, &Monoclinic};
 
 } // namespace
 
 TEST(AtomStructureFactor, EveryStructureAndRadiationMatchesCctbx)
 {
     const char* variantNames[3] = {"X-ray", "X-ray without f''", "neutron"};
-    for (const StructureSpec* spec : Structures) {
-        const Reference ref = ReadReference(spec->name);
-        ASSERT_GT(ref.h.GetElementCount(), 100) << spec->name;
-        AtomicStructure structure(*spec);
+    for (const StructureDefinition* definition : Structures) {
+        const Reference ref = ReadReference(definition->name);
+        ASSERT_GT(ref.h.GetElementCount(), 100) << definition->name;
+        AtomicStructure structure(*definition);
         for (int v = 0; v < 3; ++v) {
-            SCOPED_TRACE(spec->name + ", " + variantNames[v]);
+            SCOPED_TRACE(definition->name + ", " + variantNames[v]);
             ExpectMatches(Compute(*structure.crystal, ref, static_cast<Variant>(v)), ref.f[v], ref);
         }
     }
@@ -158,15 +158,15 @@ TEST(AtomStructureFactor, PublishedAnchors)
 TEST(AtomStructureFactor, DynamicalCorrectionsOfSpecialPositions)
 {
     const struct {
-        const StructureSpec* spec;
+        const StructureDefinition* definition;
         std::vector<float> corrections;
     } cases[] = {{&NaCl, {1.0f / 48, 1.0f / 48}},
                  {&Rutile, {1.0f / 8, 1.0f / 4}},
                  {&PbSO4, {0.5f, 0.5f, 0.5f, 0.5f, 1}},
                  {&Monoclinic, {1, 1, 1, 1, 1}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec->name);
-        const AtomicStructure structure(*c.spec);
+        SCOPED_TRACE(c.definition->name);
+        const AtomicStructure structure(*c.definition);
         const ScatteringComponentList& list = structure.crystal->GetComponentList();
         ASSERT_EQ(list.GetComponentCount(), static_cast<int>(c.corrections.size()));
         for (int i = 0; i < list.GetComponentCount(); ++i) {

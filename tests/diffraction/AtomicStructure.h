@@ -17,25 +17,25 @@ struct AtomSite {
     float biso;
 };
 
-struct StructureSpec {
+struct StructureDefinition {
     std::string name;
     std::string spaceGroup;
     float cell[6];  // Angstrom and degrees
     std::vector<AtomSite> atoms;
 };
 
-inline const StructureSpec NaCl{"NaCl", "F m -3 m", {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
+inline const StructureDefinition NaCl{"NaCl", "F m -3 m", {5.6402f, 5.6402f, 5.6402f, 90, 90, 90},
                                 {{"Na", "Na", 0, 0, 0, 1.6f}, {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 1.2f}}};
-inline const StructureSpec Rutile{"rutile", "P 42/m n m", {4.5937f, 4.5937f, 2.9587f, 90, 90, 90},
+inline const StructureDefinition Rutile{"rutile", "P 42/m n m", {4.5937f, 4.5937f, 2.9587f, 90, 90, 90},
                                   {{"Ti", "Ti", 0, 0, 0, 0.4f}, {"O", "O", 0.30478f, 0.30478f, 0, 0.6f}}};
-inline const StructureSpec PbSO4{"PbSO4", "P n m a", {8.482f, 5.398f, 6.959f, 90, 90, 90},
+inline const StructureDefinition PbSO4{"PbSO4", "P n m a", {8.482f, 5.398f, 6.959f, 90, 90, 90},
                                  {{"Pb", "Pb", 0.1876f, 0.25f, 0.1670f, 1.4f},
                                   {"S", "S", 0.0654f, 0.25f, 0.6845f, 0.8f},
                                   {"O1", "O", 0.9082f, 0.25f, 0.5950f, 1.8f},
                                   {"O2", "O", 0.1935f, 0.25f, 0.5432f, 1.5f},
                                   {"O3", "O", 0.0811f, 0.0272f, 0.8086f, 1.4f}}};
 // Every atom in a general position; an ion label and a neutron absorber (Gd).
-inline const StructureSpec Monoclinic{"monoclinic", "P 1 21/c 1", {7.1f, 9.3f, 8.2f, 90, 105.3f, 90},
+inline const StructureDefinition Monoclinic{"monoclinic", "P 1 21/c 1", {7.1f, 9.3f, 8.2f, 90, 105.3f, 90},
                                       {{"Gd1", "Gd", 0.123f, 0.234f, 0.345f, 0.7f},
                                        {"Fe1", "Fe3+", 0.412f, 0.087f, 0.198f, 0.9f},
                                        {"O1", "O2-", 0.301f, 0.412f, 0.089f, 1.1f},
@@ -44,13 +44,13 @@ inline const StructureSpec Monoclinic{"monoclinic", "P 1 21/c 1", {7.1f, 9.3f, 8
 
 class AtomicStructure {
 public:
-    explicit AtomicStructure(const StructureSpec& spec)
+    explicit AtomicStructure(const StructureDefinition& definition)
     {
         constexpr float degree = 0.017453292f;
-        crystal = std::make_unique<Tessera::Crystal>(spec.cell[0], spec.cell[1], spec.cell[2],
-                                                     spec.cell[3] * degree, spec.cell[4] * degree,
-                                                     spec.cell[5] * degree, spec.spaceGroup, spec.name);
-        for (const AtomSite& site : spec.atoms) {
+        crystal = std::make_unique<Tessera::Crystal>(definition.cell[0], definition.cell[1], definition.cell[2],
+                                                     definition.cell[3] * degree, definition.cell[4] * degree,
+                                                     definition.cell[5] * degree, definition.spaceGroup, definition.name);
+        for (const AtomSite& site : definition.atoms) {
             auto* power = new Tessera::ScatteringPowerAtom(site.name, site.symbol, site.biso);
             crystal->AddScatteringPower(power);
             auto* atom = new Tessera::Atom(site.x, site.y, site.z, site.name, power);
