@@ -47,9 +47,10 @@ public:
     explicit AtomicStructure(const StructureDefinition& definition)
     {
         constexpr float degree = 0.017453292f;
-        crystal = std::make_unique<Tessera::Crystal>(definition.cell[0], definition.cell[1], definition.cell[2],
-                                                     definition.cell[3] * degree, definition.cell[4] * degree,
-                                                     definition.cell[5] * degree, definition.spaceGroup, definition.name);
+        const float* cell = definition.cell;
+        crystal = std::make_unique<Tessera::Crystal>(cell[0], cell[1], cell[2], cell[3] * degree,
+                                                     cell[4] * degree, cell[5] * degree,
+                                                     definition.spaceGroup, definition.name);
         for (const AtomSite& site : definition.atoms) {
             auto* power = new Tessera::ScatteringPowerAtom(site.name, site.symbol, site.biso);
             crystal->AddScatteringPower(power);
