@@ -1,5 +1,7 @@
 #include "vector/Formatters.h"
 
+#include "support/VectorFromList.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,14 +26,6 @@ std::string Printf(float value, int width, int precision)
     else
         std::snprintf(text, sizeof text, "%*.*f ", width, precision, double(value));
     return text;
-}
-
-CrystVector<float> Make(std::initializer_list<float> values)
-{
-    CrystVector<float> v(int(values.size()));
-    int i = 0;
-    for (float x : values) v(i++) = x;
-    return v;
 }
 
 }  // namespace
@@ -71,8 +65,8 @@ TEST(FormatString, PadsOrCutsToTheWidth)
 
 TEST(FormatVertVector, FiveColumnsOneLinePerElement)
 {
-    const CrystVector<float> a = Make({1, 2}), b = Make({-1, 0.25f}), c = Make({0, 0}), d = Make({3, 4}),
-                             e = Make({5, 6});
+    const CrystVector<float> a = VectorFromList({1, 2}), b = VectorFromList({-1, 0.25f}), c = VectorFromList({0, 0}), d = VectorFromList({3, 4}),
+                             e = VectorFromList({5, 6});
     std::ostringstream os;
     os << FormatVertVector<float>(a, b, c, d, e, 6, 2);
     EXPECT_EQ(os.str(),
@@ -82,8 +76,8 @@ TEST(FormatVertVector, FiveColumnsOneLinePerElement)
 
 TEST(FormatVertVectorHKLFloats, IndicesTruncateTowardZeroInANarrowerField)
 {
-    const CrystVector<float> h = Make({-2.0f, 1.9f}), k = Make({1.9f, std::nanf("")}), l = Make({-1.9f, 0}),
-                             v = Make({0.5f, -1});
+    const CrystVector<float> h = VectorFromList({-2.0f, 1.9f}), k = VectorFromList({1.9f, std::nanf("")}), l = VectorFromList({-1.9f, 0}),
+                             v = VectorFromList({0.5f, -1});
     std::ostringstream os;
     os << FormatVertVectorHKLFloats<float>(h, k, l, v, v, v, 8, 3);
     EXPECT_EQ(os.str(),
@@ -93,7 +87,7 @@ TEST(FormatVertVectorHKLFloats, IndicesTruncateTowardZeroInANarrowerField)
 
 TEST(FormatVertVectorHKLFloats, EveryColumnCountWritesAllColumns)
 {
-    const CrystVector<float> x = Make({1});
+    const CrystVector<float> x = VectorFromList({1});
     const std::string index = "  1 ", value = " 1.0 ";
     const auto line = [&](int valueColumns) {
         std::string s = index + index + index;

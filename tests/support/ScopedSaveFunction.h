@@ -1,0 +1,18 @@
+#pragma once
+// Replaces the emergency save function for the lifetime of the object and puts
+// the previous one back.
+#include "refinable/TesseraException.h"
+
+class ScopedSaveFunction {
+public:
+    explicit ScopedSaveFunction(Tessera::SaveAllFunction function)
+        : saved_(Tessera::SetEmergencySaveFunction(function))
+    {
+    }
+    ~ScopedSaveFunction() { Tessera::SetEmergencySaveFunction(saved_); }
+    ScopedSaveFunction(const ScopedSaveFunction&) = delete;
+    ScopedSaveFunction& operator=(const ScopedSaveFunction&) = delete;
+
+private:
+    Tessera::SaveAllFunction saved_;
+};
