@@ -35,6 +35,29 @@ std::string StreamFailureText(const std::istream& is)
     return is.eof() ? "the input ends before its end tag" : "it holds text that cannot be read";
 }
 
+// Skips an XML declaration or processing instructions (<?xml version="1.0"?>)
+// in front of the root: the tag syntax would take their "?>" for the start of
+// an attribute and swallow the root tag with it.
+void SkipDeclarations(std::istream& is)
+{
+    std::streambuf* buffer = is.rdbuf();
+    for (;;) {
+        int c = buffer->sgetc();
+        while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = buffer->snextc();
+        if (c != '<' || buffer->snextc() != '?') {
+            if (c == '<') buffer->sungetc();
+            return;
+        }
+        int previous = 0;
+        for (c = buffer->snextc(); c != std::char_traits<char>::eof(); c = buffer->snextc()) {
+            if (previous == '?' && c == '>') break;
+            previous = c;
+        }
+        if (c == std::char_traits<char>::eof()) return;  // the root search then fails
+        buffer->sbumpc();
+    }
+}
+
 const ElementLoader* FindLoader(const std::vector<ElementLoader>& loaders, const std::string& name)
 {
     for (const ElementLoader& loader : loaders) {
@@ -48,6 +71,7 @@ const ElementLoader* FindLoader(const std::vector<ElementLoader>& loaders, const
 LoadResult LoadObjectsFromStream(std::istream& is, const std::vector<ElementLoader>& loaders)
 {
     // Everything before the root tag is skipped.
+    if (is.good()) SkipDeclarations(is);
     bool rootClosed = false;
     for (;;) {
         const XMLCrystTag tag(is);
