@@ -22,7 +22,6 @@ public:
 
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
-    int Descriptor() const { return fd_; }
 
 private:
     void Fail(const char* what);

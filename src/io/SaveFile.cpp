@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,9 @@ const std::vector<SavedRegistry>& DefaultSavedRegistries()
     return registries;
 }
 
+namespace {
+
+// The time of the save in UTC, e.g. "2026-12-26T01:25:00GMT".
 std::string SaveFileDate(std::time_t now)
 {
     std::tm utc{};
@@ -33,8 +37,6 @@ std::string SaveFileDate(std::time_t now)
     if (std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S%Z", &utc) == 0) return std::string();
     return date;
 }
-
-namespace {
 
 std::string RootStartLine()
 {

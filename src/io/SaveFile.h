@@ -8,7 +8,6 @@
 #include "io/XMLCrystTag.h"
 #include "refinable/ObjRegistry.h"
 
-#include <ctime>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -62,9 +61,6 @@ struct SaveResult {
 SaveResult SaveAllObjectsToXML(const std::string& fileName,
                                SaveMode mode = SaveMode::ReplaceAtomically,
                                const std::vector<SavedRegistry>& registries = DefaultSavedRegistries());
-
-// The root's date: UTC, "%Y-%m-%dT%H:%M:%S%Z".
-std::string SaveFileDate(std::time_t now);
 
 // What the loader needs of an object it has just created.
 struct LoadedObject {
