@@ -59,6 +59,9 @@ public:
         Bound();
     }
 
+    // The float this parameter moves; its owner finds the parameter by it.
+    const float* GetValuePointer() const { return value_; }
+
     std::string GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
 

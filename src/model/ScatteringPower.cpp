@@ -1,0 +1,142 @@
+#include "model/ScatteringPower.h"
+
+#include "model/ColourTable.h"
+#include "refinable/TesseraException.h"
+
+#include <iostream>
+
+namespace Tessera {
+
+constinit int ScatteringPowerCount = 0;
+constinit ScatteringPower* ScatteringPowerTable[MaxScatteringPowerCount] = {};
+
+CrystVector<bool>& ScatteringPowerInUse()
+{
+    static CrystVector<bool> flags = [] {
+        CrystVector<bool> cleared(MaxScatteringPowerCount);
+        cleared.Fill(false);
+        return cleared;
+    }();
+    return flags;
+}
+
+ObjRegistry<ScatteringPower>& ScatteringPowerRegistry()
+{
+    static ObjRegistry<ScatteringPower> registry("Global ScatteringPower Registry");
+    return registry;
+}
+
+ObjRegistry<ScatteringPowerAtom>& ScatteringPowerAtomRegistry()
+{
+    static ObjRegistry<ScatteringPowerAtom> registry("Global ScatteringPowerAtom Registry");
+    return registry;
+}
+
+ScatteringPower& GetScatteringPower(int id)
+{
+    const CrystVector<bool>& inUse = ScatteringPowerInUse();
+    if (id < 0 || id >= MaxScatteringPowerCount || !inUse(id)) {
+        std::cout << id << std::endl << inUse;
+        throw TesseraException("GetScatteringPower(i):this Scattering power does not exist !!");
+    }
+    return *ScatteringPowerTable[id];
+}
+
+ScatteringPower::ScatteringPower()
+    : dynPopCorrIndex_(0), biso_(1.0f), isIsotropic_(true), globalId_(ScatteringPowerCount)
+{
+    // Raised before the power is in the table or the registry, so a failed
+    // construction leaves nothing behind.
+    if (ScatteringPowerCount >= MaxScatteringPowerCount) {
+        throw TesseraException("ScatteringPower::ScatteringPower()       "
+                               "Reached maximum number of ScatteringPower objects (1000!)");
+    }
+    ScatteringPowerTable[globalId_] = this;
+    CrystVector<bool>& inUse = ScatteringPowerInUse();
+    if (ScatteringPowerCount == 0) inUse.Fill(false);
+    inUse(globalId_) = true;
+    ++ScatteringPowerCount;
+    ScatteringPowerRegistry().Add(this);
+    SetDefaultColour();
+}
+
+ScatteringPower::~ScatteringPower()
+{
+    ScatteringPowerInUse()(globalId_) = false;
+    ScatteringPowerRegistry().Remove(this);
+}
+
+const std::string& ScatteringPower::GetObjectType() const
+{
+    static const std::string type = "ScatteringPower";
+    return type;
+}
+
+ScatteringPower& ScatteringPower::operator=(const ScatteringPower& other)
+{
+    dynPopCorrIndex_ = other.dynPopCorrIndex_;
+    biso_ = other.biso_;
+    isIsotropic_ = other.isIsotropic_;
+    return *this;
+}
+
+const std::string& ScatteringPower::GetSymbol() const { return GetName(); }
+
+void ScatteringPower::SetBiso(float biso)
+{
+    powerClock_.Tick();
+    biso_ = biso;
+}
+
+float& ScatteringPower::GetBisoRef()
+{
+    powerClock_.Tick();
+    return biso_;
+}
+
+void ScatteringPower::AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
+                                       unsigned int& next) const
+{
+    bool groupTaken = false;
+    unsigned int group = 0;
+    for (long i = 0; i < GetParameterCount(); ++i) {
+        const RefinablePar* own = &GetPar(i);
+        for (long k = 0; k < list.GetParameterCount(); ++k) {
+            if (&list.GetPar(k) != own) continue;
+            if (!groupTaken) {
+                group = next++;
+                groupTaken = true;
+            }
+            groups(k) = group;
+        }
+    }
+}
+
+float ScatteringPower::GetRestraintCost() const
+{
+    float cost = 0;
+    for (long i = 0; i < GetParameterCount(); ++i) cost += GetPar(i).GetReferenceCost();
+    return cost;
+}
+
+void ScatteringPower::SetDefaultColour() { colourName_ = "White"; }
+
+void ScatteringPower::LookUpRGBColour()
+{
+    if (const ColourTableRow* row = FindColour(colourName_)) {
+        SetRGBColour(row->red, row->green, row->blue);
+        return;
+    }
+    std::cout << "Could not find colour:" << colourName_ << " for ScatteringPower " << GetName()
+              << std::endl;
+    SetRGBColour(1, 1, 1);
+}
+
+void ScatteringPower::SetRGBColour(float red, float green, float blue)
+{
+    rgbColour_[0] = red;
+    rgbColour_[1] = green;
+    rgbColour_[2] = blue;
+}
+
+} // namespace Tessera

@@ -1,0 +1,60 @@
+#include "support/StructureWindowDoubles.h"
+
+#include "model/Scatterer.h"
+
+namespace TestWindows {
+
+namespace {
+
+Tessera::WindowPeer* NoDoubleYet(const char* window)
+{
+    ADD_FAILURE() << window << " has no test double yet";
+    return nullptr;
+}
+
+} // namespace
+
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatterer(wxWindow* parent,
+                                                                  Tessera::Scatterer* scatterer)
+{
+    const std::string label = "scatterer " + scatterer->GetName();
+    Events().push_back("create " + label);
+    Tessera::RefinableObj* object = scatterer;
+    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
+}
+
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXAtom(wxWindow*, Tessera::Atom*)
+{
+    return NoDoubleYet("WXAtom");
+}
+
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatteringPowerAtom(wxWindow*,
+                                                                            Tessera::ScatteringPowerAtom*)
+{
+    return NoDoubleYet("WXScatteringPowerAtom");
+}
+
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXZScatterer(wxWindow*, Tessera::ZScatterer*)
+{
+    return NoDoubleYet("WXZScatterer");
+}
+
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXZAtom(wxWindow*, Tessera::ZAtom*)
+{
+    return NoDoubleYet("WXZAtom");
+}
+
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXCrystal(wxWindow*, Tessera::Crystal*)
+{
+    return NoDoubleYet("WXCrystal");
+}
+
+ScopedStructureWindows::ScopedStructureWindows() : saved_(Tessera::StructureWindowHook)
+{
+    Tessera::StructureWindowHook = &factory_;
+    Events().clear();
+}
+
+ScopedStructureWindows::~ScopedStructureWindows() { Tessera::StructureWindowHook = saved_; }
+
+} // namespace TestWindows
