@@ -1,53 +1,56 @@
 #pragma once
 // A stand-in for a top-level object of the save file (a crystal, a data set, a
-// powder pattern or an optimizer): an element of any name with one parameter
-// "x" (limited to [0, 1]) and the option "Use Dynamical Occupancy Correction"
-// (No / Yes). It lives in the registry given to its constructor, and it can be
-// told to raise a library error while it writes itself.
+// powder pattern or an optimizer): a refinable object that saves itself as an
+// element of any name with one parameter "x" (limited to [0, 1]) and the
+// option "Use Dynamical Occupancy Correction" (No / Yes). It lives in the
+// registry given to its constructor, and it can be told to raise a library
+// error while it writes itself.
 #include "io/SaveFile.h"
 #include "io/XMLCrystTag.h"
 #include "io/XmlText.h"
 #include "refinable/ObjRegistry.h"
 #include "refinable/RefObjOpt.h"
 #include "refinable/RefParType.h"
+#include "refinable/RefinableObj.h"
 #include "refinable/RefinablePar.h"
 #include "refinable/TesseraException.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
-class TopObjectDouble {
+class TopObjectDouble : public Tessera::RefinableObj {
 public:
     TopObjectDouble(Tessera::ObjRegistry<TopObjectDouble>& registry, std::string elementName,
-                    std::string name = std::string())
-        : registry_(registry), elementName_(std::move(elementName)), name_(std::move(name)),
-          x_("x", &value_, 0, 1, Tessera::ParTypeRoot, 0, true, false, true, false, 1, 1)
+                    const std::string& name = std::string())
+        : registry_(registry), elementName_(std::move(elementName))
     {
         static const std::string optionName = "Use Dynamical Occupancy Correction";
         static const std::string choiceNames[] = {"No", "Yes"};
+        SetName(name);
+        AddParameter(Tessera::RefinablePar("x", &value_, 0, 1, Tessera::ParTypeRoot, 0, true, false,
+                                           true, false, 1, 1));
         option_.Init(2, &optionName, choiceNames);
+        AddOption(&option_);
         registry_.Add(this);
     }
-    ~TopObjectDouble() { registry_.Remove(this); }
-    TopObjectDouble(const TopObjectDouble&) = delete;
-    TopObjectDouble& operator=(const TopObjectDouble&) = delete;
+    ~TopObjectDouble() override { registry_.Remove(this); }
 
-    const std::string& GetName() const { return name_; }
     float& Value() { return value_; }
-    Tessera::RefinablePar& X() { return x_; }
+    Tessera::RefinablePar& X() { return GetPar(0); }
     Tessera::RefObjOpt& Option() { return option_; }
     int RefreshCount() const { return refreshCount_; }
     void RaiseOnWrite(bool raise) { raiseOnWrite_ = raise; }
 
-    void WriteXML(std::ostream& os, int indent) const
+    void WriteXML(std::ostream& os, int indent) const override
     {
-        if (raiseOnWrite_) throw Tessera::TesseraException("cannot write " + name_);
+        if (raiseOnWrite_) throw Tessera::TesseraException("cannot write " + GetName());
         Tessera::XMLCrystTag tag(elementName_);
-        tag.AppendAttribute("Name", name_);
+        tag.AppendAttribute("Name", GetName());
         Tessera::WriteIndent(os, indent);
         os << tag << '\n';
-        x_.WriteXML(os, indent + 1);
+        GetPar(0).WriteXML(os, indent + 1);
         os << '\n';
         option_.WriteXML(os, indent + 1);
         os << '\n';
@@ -56,29 +59,27 @@ public:
         os << tag << '\n';
     }
 
-    void ReadXML(std::istream& is, const Tessera::XMLCrystTag& startTag)
+    void ReadXML(std::istream& is, const Tessera::XMLCrystTag& startTag) override
     {
-        name_ = Tessera::AttributeValue(startTag, "Name");
+        SetName(Tessera::AttributeValue(startTag, "Name"));
         Tessera::ForEachChildTag(is, startTag, [&](const Tessera::XMLCrystTag& tag) {
             if (tag.IsEndTag()) return;
             const std::string name = Tessera::AttributeValue(tag, "Name");
-            if (tag.GetName() == "Par" && name == "x") x_.ReadXML(is, tag);
+            if (tag.GetName() == "Par" && name == "x") GetPar(0).ReadXML(is, tag);
             if (tag.GetName() == "Option" && name == option_.GetName()) option_.ReadXML(is, tag);
         });
     }
 
-    void RefreshDisplay() { ++refreshCount_; }
-
-    // Registry requirements; the double has no window.
-    Tessera::WindowPeer* WXCreate(wxWindow*) { return nullptr; }
-    Tessera::WindowPeer* WXGetPeer() const { return nullptr; }
+    void RefreshDisplay() override
+    {
+        ++refreshCount_;
+        RefinableObj::RefreshDisplay();
+    }
 
 private:
     Tessera::ObjRegistry<TopObjectDouble>& registry_;
     std::string elementName_;
-    std::string name_;
     float value_ = 0.25f;
-    Tessera::RefinablePar x_;
     Tessera::RefObjOpt option_;
     int refreshCount_ = 0;
     bool raiseOnWrite_ = false;
