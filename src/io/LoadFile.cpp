@@ -1,6 +1,7 @@
 #include "io/SaveFile.h"
 
 #include "io/ErrorText.h"
+#include "optim/MonteCarloObj.h"
 
 #include <fstream>
 #include <locale>
@@ -9,9 +10,10 @@ namespace Tessera {
 
 const std::vector<ElementLoader>& DefaultElementLoaders()
 {
-    // One line per top-level class, for example
-    //   LoaderOf<Crystal>("Crystal", [] { return new Crystal; }),
-    static const std::vector<ElementLoader> loaders = {};
+    // One line per top-level class.
+    static const std::vector<ElementLoader> loaders = {
+        LoaderOf<MonteCarloObj>("GlobalOptimObj", [] { return new MonteCarloObj(std::string()); }),
+    };
     return loaders;
 }
 

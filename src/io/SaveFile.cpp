@@ -3,6 +3,7 @@
 #include "io/ErrorText.h"
 #include "io/FileWriter.h"
 #include "io/XmlText.h"
+#include "optim/OptimizationObj.h"
 
 #include <atomic>
 #include <cerrno>
@@ -22,7 +23,9 @@ const std::vector<SavedRegistry>& DefaultSavedRegistries()
 {
     // One line per top-level class, in this order: crystals, single-crystal
     // data sets, powder patterns, optimization objects.
-    static const std::vector<SavedRegistry> registries = {};
+    static const std::vector<SavedRegistry> registries = {
+        SavedRegistryOf(OptimizationObjRegistry, "GlobalOptimObj"),
+    };
     return registries;
 }
 

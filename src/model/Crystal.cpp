@@ -1,0 +1,132 @@
+#include "model/Crystal.h"
+
+#include "model/Scatterer.h"
+#include "model/ScatteringPower.h"
+#include "model/StructureWindows.h"
+#include "refinable/RefinableObjRegistries.h"
+#include "refinable/TesseraException.h"
+
+#include <iostream>
+
+namespace Tessera {
+
+ObjRegistry<Crystal>& CrystalRegistry()
+{
+    static ObjRegistry<Crystal> registry("List of all Crystals");
+    return registry;
+}
+
+Crystal::Crystal() : Crystal(10, 11, 12, 1.6707963f, 1.7707963f, 1.8707963f, "P1", "") {}
+
+Crystal::Crystal(float a, float b, float c, float alpha, float beta, float gamma, const std::string& symbol,
+                 const std::string& name)
+    : cellParameters(6),
+      scattererRegistry("List of Crystal Scatterers"),
+      reciprocalBasisMatrix(3, 3),
+      reciprocalBasisInverse(3, 3),
+      orthonormalisationMatrix(3, 3),
+      fractionalisationMatrix(3, 3),
+      scatteringPowerRegistry("List of Crystal ScatteringPowers")
+{
+    Init(a, b, c, alpha, beta, gamma, symbol, name);
+    // Last: a registry with a window creates the crystal's window here.
+    CrystalRegistry().Add(this);
+    TopRefinableObjRegistry.Add(this);
+}
+
+Crystal::~Crystal()
+{
+    for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
+        Scatterer& scatterer = *scattererRegistry.Get(i);
+        RemoveSubObject(scatterer);
+        scatterer.RemoveClient(*this);
+    }
+    scattererRegistry.DeleteAll();
+    for (long i = 0; i < scatteringPowerRegistry.GetCount(); ++i) {
+        ScatteringPower& power = *scatteringPowerRegistry.Get(i);
+        RemoveSubObject(power);
+        power.RemoveClient(*this);
+    }
+    scatteringPowerRegistry.DeleteAll();
+    CrystalRegistry().Remove(this);
+    TopRefinableObjRegistry.Remove(this);
+}
+
+const std::string& Crystal::GetObjectType() const
+{
+    static const std::string type = "Crystal";
+    return type;
+}
+
+// The element syntax belongs to the save-file module.
+void Crystal::WriteXML(std::ostream&, int) const {}
+void Crystal::ReadXML(std::istream&, const XMLCrystTag&) {}
+
+WindowPeer* Crystal::WXCreate(wxWindow* parent)
+{
+    if (StructureWindowHook == nullptr) return nullptr;
+    peerWindow_ = StructureWindowHook->CreateWXCrystal(parent, this);
+    return peerWindow_;
+}
+
+const ScatteringComponentList& Crystal::GetComponentList() const
+{
+    componentList.Clear();
+    for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
+        componentList += scattererRegistry.Get(i)->GetComponentList();
+    }
+    for (int i = 0; i < componentList.GetComponentCount(); ++i) componentList(i).dynamicalCorrection = 1;
+    return componentList;
+}
+
+void Crystal::DrawOpenGL(bool, float, float, float, float, float, float) const {}
+
+void Crystal::AddScatterer(Scatterer* scatterer)
+{
+    scattererRegistry.Add(scatterer);
+    scatterer->AddClient(*this);
+    AddSubObject(*scatterer);
+    scatterer->SetOwnerCrystal(*this);
+    scattererListClock.Tick();
+}
+
+void Crystal::RemoveScatterer(Scatterer* scatterer)
+{
+    scattererRegistry.Remove(scatterer);
+    scatterer->RemoveClient(*this);
+    RemoveSubObject(*scatterer);
+    delete scatterer;
+    scattererListClock.Tick();
+}
+
+void Crystal::AddScatteringPower(ScatteringPower* power)
+{
+    scatteringPowerRegistry.Add(power);
+    power->AddClient(*this);
+    AddSubObject(*power);
+}
+
+bool Crystal::RemoveScatteringPower(ScatteringPower* power)
+{
+    // Atoms and Z-matrix rows point at their power; removing a power still in
+    // use would leave them dangling.
+    for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
+        const Scatterer& scatterer = *scattererRegistry.Get(i);
+        const ScatteringComponentList& components = scatterer.GetComponentList();
+        for (int j = 0; j < components.GetComponentCount(); ++j) {
+            if (components(j).power != power) continue;
+            const std::string message =
+                "Cannot remove scattering power " + power->GetName() + ": used by " + scatterer.GetName();
+            std::cout << "Crystal::RemoveScatteringPower(): " << message << std::endl;
+            UserMessageHook(message);
+            return false;
+        }
+    }
+    scatteringPowerRegistry.Remove(power);
+    power->RemoveClient(*this);
+    RemoveSubObject(*power);
+    delete power;
+    return true;
+}
+
+} // namespace Tessera

@@ -1,0 +1,142 @@
+#pragma once
+// The crystal structure: a unit cell with its space group, the scatterers that
+// stand in the cell and the scattering powers they use. The crystal owns its
+// scatterers and powers. Every reader of the cell goes through LatticePar and
+// the cell matrices, which apply the constraints of the crystal system.
+#include "model/ScatteringComponent.h"
+#include "model/SpaceGroup.h"
+#include "refinable/ObjRegistry.h"
+#include "refinable/RefObjOpt.h"
+#include "refinable/RefinableObj.h"
+#include "refinable/RefinableObjClock.h"
+#include "vector/CrystMatrix.h"
+#include "vector/CrystVector.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace Tessera {
+
+class Scatterer;
+class ScatteringPower;
+class XMLCrystTag;
+
+class Crystal : public RefinableObj {
+public:
+    // a = 10, b = 11, c = 12 Angstrom, alpha, beta, gamma = 90 degrees plus
+    // 0.1, 0.2 and 0.3 radians, "P1", empty name.
+    Crystal();
+    // Angles in radians.
+    Crystal(float a, float b, float c, float alpha, float beta, float gamma, const std::string& symbol,
+            const std::string& name);
+    // Deletes the scatterers, then the scattering powers.
+    ~Crystal() override;
+
+    const std::string& GetObjectType() const override;
+    void WriteXML(std::ostream& out, int indent) const override;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
+    // Creates the crystal window and keeps it; nothing while no structure
+    // window factory is installed.
+    WindowPeer* WXCreate(wxWindow* parent) override;
+
+    // The components of every scatterer, scatterers in registry order.
+    virtual const ScatteringComponentList& GetComponentList() const;
+    // Draws the cell and the scatterers inside the fractional limits.
+    virtual void DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax, float zMin,
+                            float zMax) const;
+
+    // Cell. Angles are in radians.
+    //
+    // Rebuilds the space group, stores the six values as given (unconstrained),
+    // resets both options and refreshes the cell parameters and matrices.
+    // Returns false when the symbol could not be read and the previous group
+    // was kept; the cell is taken in either case.
+    bool Init(float a, float b, float c, float alpha, float beta, float gamma, const std::string& symbol,
+              const std::string& name);
+    // Cell value i (a, b, c, alpha, beta, gamma) with the constraints of the
+    // crystal system applied; the stored values are left as they are.
+    float LatticePar(int i) const;
+    // Writes the constraints into the stored cell values.
+    void ConstrainLatticePar();
+    // Creates the six cell parameters once; afterwards only sets which of them
+    // the crystal system leaves free.
+    void InitRefParList();
+    // Recomputes the four cell matrices when the cell changed since the last
+    // computation. Raises when the angles describe no cell.
+    void UpdateMatrices() const;
+    // The reciprocal basis: turns (h, k, l) into a Cartesian reciprocal vector.
+    const CrystMatrix<float>& GetReciprocalMatrix() const;
+
+    // In-place conversions of three floats.
+    void FractionalToCartesian(float& x, float& y, float& z) const;
+    void CartesianToFractional(float& x, float& y, float& z) const;
+    void MillerToCartesian(float& h, float& k, float& l) const;
+    void CartesianToMiller(float& x, float& y, float& z) const;
+
+    SpaceGroup& GetSpaceGroup() { return spaceGroup; }
+    const SpaceGroup& GetSpaceGroup() const { return spaceGroup; }
+    const RefinableObjClock& GetLatticeParClock() const { return latticeClock; }
+
+    // Contents. The crystal takes ownership of what is added.
+    void AddScatterer(Scatterer* scatterer);
+    // Detaches and deletes the scatterer.
+    void RemoveScatterer(Scatterer* scatterer);
+    long GetScattererCount() const { return scattererRegistry.GetCount(); }
+    // No bounds check: callers stay below GetScattererCount().
+    Scatterer& GetScatterer(long i) { return *scattererRegistry.Get(i); }
+    const Scatterer& GetScatterer(long i) const { return *scattererRegistry.Get(i); }
+    ObjRegistry<Scatterer>& GetScattererRegistry() { return scattererRegistry; }
+    const ObjRegistry<Scatterer>& GetScattererRegistry() const { return scattererRegistry; }
+
+    void AddScatteringPower(ScatteringPower* power);
+    // Detaches and deletes the power. Refused, with a message to the user,
+    // while a scatterer of this crystal still uses it; returns whether the
+    // power was removed.
+    bool RemoveScatteringPower(ScatteringPower* power);
+    ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry() { return scatteringPowerRegistry; }
+    const ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry() const { return scatteringPowerRegistry; }
+
+    // For tests: the clock of scatterer additions and removals, and the cell
+    // matrices as last computed, without bringing them up to date.
+    const RefinableObjClock& GetScattererListClockForTest() const { return scattererListClock; }
+    const RefinableObjClock& GetMatrixClockForTest() const { return matrixClock; }
+    const CrystMatrix<float>& GetOrthonormalisationMatrixForTest() const { return orthonormalisationMatrix; }
+    const CrystMatrix<float>& GetFractionalisationMatrixForTest() const { return fractionalisationMatrix; }
+    const CrystMatrix<float>& GetReciprocalBasisInverseForTest() const { return reciprocalBasisInverse; }
+    const CrystMatrix<float>& GetReciprocalBasisMatrixForTest() const { return reciprocalBasisMatrix; }
+
+private:
+    // The declaration order is the construction order: the space group is
+    // built (with its messages) before the registries.
+    CrystVector<float> cellParameters;
+    SpaceGroup spaceGroup;
+    ObjRegistry<Scatterer> scattererRegistry;
+    // Cached from the cell; see UpdateMatrices.
+    mutable CrystMatrix<float> reciprocalBasisMatrix;
+    mutable CrystMatrix<float> reciprocalBasisInverse;
+    mutable CrystMatrix<float> orthonormalisationMatrix;
+    mutable CrystMatrix<float> fractionalisationMatrix;
+    CrystMatrix<float> squaredDistanceTable;
+    CrystVector<long> distanceTableComponent;
+    mutable ScatteringComponentList componentList;
+    RefObjOpt dynamicalCorrectionOption;
+    CrystMatrix<float> antiBumpDistanceSq;
+    CrystMatrix<bool> antiBumpMerge;
+    ObjRegistry<ScatteringPower> scatteringPowerRegistry;
+    RefinableObjClock scattererListClock;
+    // Ticked by every change of a cell value, limit or used flag, and by Init.
+    RefinableObjClock latticeClock;
+    mutable RefinableObjClock matrixClock;
+    mutable RefinableObjClock componentListClock;
+    RefinableObjClock distanceTableClock;
+    // Time the constraints were last written into the stored cell values.
+    RefinableObjClock constraintClock;
+    RefinableObjClock correctionClock;
+    RefObjOpt enantiomerOption;
+};
+
+// Every crystal, from the end of its construction to its destruction. Built on
+// first use, so that no static initialisation can reach it unbuilt.
+ObjRegistry<Crystal>& CrystalRegistry();
+
+} // namespace Tessera
