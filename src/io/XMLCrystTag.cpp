@@ -30,9 +30,9 @@ private:
     std::streambuf* buffer_;
 };
 
-// Reads one tag; returns how far it got. The tag's flags are already clear.
-TagReadResult ReadTag(std::istream& is, std::string& name, bool& isEndTag, bool& isEmptyTag,
-                      XMLCrystTag& tag)
+} // namespace
+
+TagReadResult XMLCrystTag::ReadFrom(std::istream& is)
 {
     CharSource in(is);
     int c = 0;
@@ -44,7 +44,7 @@ TagReadResult ReadTag(std::istream& is, std::string& name, bool& isEndTag, bool&
         if (!in.Next(c)) return TagReadResult::Incomplete;
     } while (c == Blank || c == '<');
     if (c == '/') {
-        isEndTag = true;
+        isEndTag_ = true;
         do {
             if (!in.Next(c)) return TagReadResult::Incomplete;
         } while (c == Blank || c == '/');
@@ -57,7 +57,7 @@ TagReadResult ReadTag(std::istream& is, std::string& name, bool& isEndTag, bool&
         if (c == Blank || c == '>' || c == '/') break;
         readName += static_cast<char>(c);
     }
-    name = readName;
+    name_ = readName;
 
     bool warnedAboutCount = false;
     for (;;) {
@@ -68,7 +68,7 @@ TagReadResult ReadTag(std::istream& is, std::string& name, bool& isEndTag, bool&
         } else if (c == '/') {
             // The '>' of "/>", taken without a check.
             if (!in.Next(c)) return TagReadResult::Incomplete;
-            isEmptyTag = true;
+            isEmptyTag_ = true;
             return TagReadResult::Complete;
         } else {
             std::string attributeName(1, static_cast<char>(c));
@@ -86,9 +86,9 @@ TagReadResult ReadTag(std::istream& is, std::string& name, bool& isEndTag, bool&
                 if (c == '"') break;
                 value += static_cast<char>(c);
             }
-            if (!tag.AppendAttribute(attributeName, value) && !warnedAboutCount) {
-                std::cout << "XMLCrystTag: tag <" << name << "> has more than "
-                          << XMLCrystTag::MaxAttributeCount
+            if (!AppendAttribute(attributeName, value) && !warnedAboutCount) {
+                std::cout << "XMLCrystTag: tag <" << name_ << "> has more than "
+                          << MaxAttributeCount
                           << " attributes; the others are dropped" << std::endl;
                 warnedAboutCount = true;
             }
@@ -97,8 +97,6 @@ TagReadResult ReadTag(std::istream& is, std::string& name, bool& isEndTag, bool&
         }
     }
 }
-
-} // namespace
 
 XMLCrystTag::XMLCrystTag(std::istream& is)
 {
@@ -149,7 +147,7 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag)
         is.setstate(std::ios::failbit);
         return is;
     }
-    tag.readResult_ = ReadTag(is, tag.name_, tag.isEndTag_, tag.isEmptyTag_, tag);
+    tag.readResult_ = tag.ReadFrom(is);
     if (tag.readResult_ != TagReadResult::Complete) {
         tag.isEndTag_ = false;
         tag.isEmptyTag_ = false;

@@ -53,6 +53,9 @@ public:
     friend std::istream& operator>>(std::istream& is, XMLCrystTag& tag);
 
 private:
+    // Reads one tag; returns how far it got. The flags are already clear.
+    TagReadResult ReadFrom(std::istream& is);
+
     std::string name_;
     bool isEndTag_ = false;
     bool isEmptyTag_ = false;
