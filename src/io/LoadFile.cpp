@@ -1,6 +1,8 @@
 #include "io/SaveFile.h"
 
+#include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
+#include "model/Crystal.h"
 #include "optim/MonteCarloObj.h"
 
 #include <fstream>
@@ -12,6 +14,8 @@ const std::vector<ElementLoader>& DefaultElementLoaders()
 {
     // One line per top-level class.
     static const std::vector<ElementLoader> loaders = {
+        LoaderOf<Crystal>("Crystal", [] { return new Crystal; }),
+        LoaderOf<PowderPattern>("PowderPattern", [] { return new PowderPattern; }),
         LoaderOf<MonteCarloObj>("GlobalOptimObj", [] { return new MonteCarloObj(std::string()); }),
     };
     return loaders;

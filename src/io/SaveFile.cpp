@@ -1,8 +1,10 @@
 #include "io/SaveFile.h"
 
+#include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
 #include "io/FileWriter.h"
 #include "io/XmlText.h"
+#include "model/Crystal.h"
 #include "optim/OptimizationObj.h"
 
 #include <atomic>
@@ -24,6 +26,8 @@ const std::vector<SavedRegistry>& DefaultSavedRegistries()
     // One line per top-level class, in this order: crystals, single-crystal
     // data sets, powder patterns, optimization objects.
     static const std::vector<SavedRegistry> registries = {
+        SavedRegistryOf(CrystalRegistry(), "Crystal"),
+        SavedRegistryOf(PowderPatternRegistry(), "PowderPattern"),
         SavedRegistryOf(OptimizationObjRegistry, "GlobalOptimObj"),
     };
     return registries;

@@ -1,9 +1,13 @@
-// The save and the loader over the program's own registries and classes.
+// The save and the loader over the program's own top-level classes and their
+// global registries. Every test deletes the objects it made or loaded.
+#include "diffraction/PowderPattern.h"
 #include "io/EmergencySave.h"
 #include "io/SaveFile.h"
 #include "io/XMLCrystTag.h"
 #include "io/XmlText.h"
+#include "model/Crystal.h"
 #include "optim/MonteCarloObj.h"
+#include "refinable/RefObjOpt.h"
 #include "refinable/RefParType.h"
 #include "refinable/RefinablePar.h"
 #include "refinable/TesseraException.h"
@@ -20,27 +24,38 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Tessera;
 
 namespace {
 
-// An optimizer that saves itself as a GlobalOptimObj element with one
-// parameter and its first option.
-class SavedOptimizer : public MonteCarloObj {
+// A top-level class that saves itself as its element with one parameter and
+// one option at level 1, as the element bodies will.
+template <class Base>
+class SavedAs : public Base {
 public:
-    explicit SavedOptimizer(const std::string& name) : MonteCarloObj(name) {}
+    template <class... BaseArguments>
+    SavedAs(std::string elementName, const std::string& name, BaseArguments&&... arguments)
+        : Base(std::forward<BaseArguments>(arguments)...), elementName_(std::move(elementName))
+    {
+        static const std::string optionName = "Use Dynamical Occupancy Correction";
+        static const std::string choiceNames[] = {"No", "Yes"};
+        option_.Init(2, &optionName, choiceNames);
+        option_.SetChoice(1);
+        this->SetName(name);
+    }
 
     void WriteXML(std::ostream& os, int indent) const override
     {
-        XMLCrystTag tag("GlobalOptimObj");
-        tag.AppendAttribute("Name", GetName());
+        XMLCrystTag tag(elementName_);
+        tag.AppendAttribute("Name", this->GetName());
         WriteIndent(os, indent);
         os << tag << '\n';
-        weight_.WriteXML(os, indent + 1);
+        x_.WriteXML(os, indent + 1);
         os << '\n';
-        GetOption(0).WriteXML(os, indent + 1);
+        option_.WriteXML(os, indent + 1);
         os << '\n';
         tag.SetEndTag(true);
         WriteIndent(os, indent);
@@ -48,25 +63,28 @@ public:
     }
 
 private:
+    std::string elementName_;
     float value_ = 0.5f;
-    RefinablePar weight_{"Weight", &value_, 0, 1, ParTypeRoot, 0, true, false, true, false, 1, 1};
+    RefinablePar x_{"x", &value_, 0, 1, ParTypeRoot, 0, true, false, true, false, 1, 1};
+    RefObjOpt option_;
 };
 
-// Deletes, when it goes, every optimizer registered after its construction.
-class NewOptimizers {
+// Deletes, when it goes, every member that joined the registry after its construction.
+template <class T>
+class NewMembers {
 public:
-    NewOptimizers() : before_(OptimizationObjRegistry.Snapshot()) {}
-    ~NewOptimizers()
+    explicit NewMembers(ObjRegistry<T>& registry) : registry_(registry), before_(registry.Snapshot()) {}
+    ~NewMembers()
     {
-        for (OptimizationObj* obj : Created()) delete obj;
+        for (T* obj : Created()) delete obj;
     }
-    NewOptimizers(const NewOptimizers&) = delete;
-    NewOptimizers& operator=(const NewOptimizers&) = delete;
+    NewMembers(const NewMembers&) = delete;
+    NewMembers& operator=(const NewMembers&) = delete;
 
-    std::vector<OptimizationObj*> Created() const
+    std::vector<T*> Created() const
     {
-        std::vector<OptimizationObj*> created;
-        for (OptimizationObj* obj : OptimizationObjRegistry.Snapshot()) {
+        std::vector<T*> created;
+        for (T* obj : registry_.Snapshot()) {
             if (std::find(before_.begin(), before_.end(), obj) == before_.end()) created.push_back(obj);
         }
         return created;
@@ -74,67 +92,80 @@ public:
     long Count() const { return long(Created().size()); }
 
 private:
-    std::vector<OptimizationObj*> before_;
+    ObjRegistry<T>& registry_;
+    std::vector<T*> before_;
 };
 
-const std::string element =
-    "  <GlobalOptimObj Name=\"NAME\">\n"
-    "    <Par Refined=\"1\" Limited=\"1\" Min=\"0\" Max=\"1\" Name=\"Weight\">0.5</Par>\n"
-    "    <Option Name=\"Algorithm\" Choice=\"1\" ChoiceName=\"Parallel Tempering\"/>\n"
-    "  </GlobalOptimObj>\n";
+// The objects made in one test, per top-level registry.
+struct NewTopLevelObjects {
+    NewMembers<Crystal> crystals{CrystalRegistry()};
+    NewMembers<PowderPattern> patterns{PowderPatternRegistry()};
+    NewMembers<OptimizationObj> optimizers{OptimizationObjRegistry};
 
-std::string ElementOf(const std::string& name)
+    std::vector<long> Counts() const { return {crystals.Count(), patterns.Count(), optimizers.Count()}; }
+};
+
+std::string ElementOf(const std::string& element, const std::string& name)
 {
-    std::string text = element;
-    return text.replace(text.find("NAME"), 4, name);
+    return "  <" + element + " Name=\"" + name + "\">\n"
+           "    <Par Refined=\"1\" Limited=\"1\" Min=\"0\" Max=\"1\" Name=\"x\">0.5</Par>\n"
+           "    <Option Name=\"Use Dynamical Occupancy Correction\" Choice=\"1\" ChoiceName=\"Yes\"/>\n"
+           "  </" + element + ">\n";
 }
 
 } // namespace
 
-TEST(SaveFileOfTheProgram, SavesAndLoadsTheOptimizers)
+TEST(SaveFileOfTheProgram, WritesEachTopLevelClassInRegistryOrder)
 {
     ScopedWorkDir dir;
-    NewOptimizers optimizers;
-    new SavedOptimizer("first");
-    new SavedOptimizer("second");
+    NewTopLevelObjects made;
+    new SavedAs<MonteCarloObj>("GlobalOptimObj", "run", "run");
+    new SavedAs<Crystal>("Crystal", "first");
+    new SavedAs<PowderPattern>("PowderPattern", "pattern");
+    new SavedAs<Crystal>("Crystal", "second");
     ASSERT_TRUE(SaveAllObjectsToXML("all.xml").ok);
     const std::string content = ReadFileText("all.xml");
     const std::size_t body = content.find("\">\n") + 3;
-    EXPECT_EQ(content.substr(body), ElementOf("first") + ElementOf("second") + "</Tessera>");
+    EXPECT_EQ(content.substr(body), ElementOf("Crystal", "first") + ElementOf("Crystal", "second") +
+                                        ElementOf("PowderPattern", "pattern") +
+                                        ElementOf("GlobalOptimObj", "run") + "</Tessera>");
     EXPECT_EQ(std::system("xmllint --noout all.xml"), 0) << content;
 
     const LoadResult loaded = LoadAllObjectsFromXML("all.xml");
     EXPECT_TRUE(loaded.ok) << loaded.message;
-    EXPECT_EQ(loaded.created, 2);
-    EXPECT_EQ(optimizers.Count(), 4);
+    EXPECT_EQ(loaded.created, 4);
+    EXPECT_EQ(made.Counts(), (std::vector<long>{4, 2, 2}));
 }
 
-TEST(SaveFileOfTheProgram, LoadsAGlobalOptimObjElementAsAMonteCarloObject)
+TEST(SaveFileOfTheProgram, LoadsEachKnownTopLevelElement)
 {
-    const std::vector<std::pair<std::string, long>> cases = {
-        {"<Tessera></Tessera><GlobalOptimObj Name=\"a\"></GlobalOptimObj>", 1},
-        {"<Tessera><GlobalOptimObj Name=\"a\"/><Other/><GlobalOptimObj/></Tessera>", 2},
-        {"<Tessera></GlobalOptimObj></Tessera>", 0},
+    // New crystals, powder patterns and optimizers.
+    const std::vector<std::pair<std::string, std::vector<long>>> cases = {
+        {"<Tessera></Tessera><GlobalOptimObj Name=\"a\"></GlobalOptimObj>", {0, 0, 1}},
+        {"<Tessera><Unknown><Crystal Name=\"a\"></Crystal></Unknown></Tessera>", {1, 0, 0}},
+        {"<Tessera></Crystal></PowderPattern></GlobalOptimObj></Tessera>", {0, 0, 0}},
+        {"<Tessera><Crystal Name=\"a\"/><PowderPattern/><GlobalOptimObj/></Tessera>", {1, 1, 1}},
     };
-    for (const auto& [text, count] : cases) {
-        NewOptimizers optimizers;
+    for (const auto& [text, counts] : cases) {
+        NewTopLevelObjects made;
         std::istringstream in(text);
         const LoadResult result = LoadObjectsFromStream(in);
         EXPECT_TRUE(result.ok) << text << "\n" << result.message;
-        EXPECT_EQ(optimizers.Count(), count) << text;
-        for (OptimizationObj* obj : optimizers.Created()) {
+        EXPECT_EQ(made.Counts(), counts) << text;
+        for (OptimizationObj* obj : made.optimizers.Created()) {
             EXPECT_NE(dynamic_cast<MonteCarloObj*>(obj), nullptr) << text;
         }
     }
 }
 
-TEST(SaveFileOfTheProgram, LibraryErrorSavesEveryOptimizer)
+TEST(SaveFileOfTheProgram, LibraryErrorSavesEveryTopLevelObject)
 {
     ScopedWorkDir dir;
-    NewOptimizers optimizers;
-    new SavedOptimizer("first");
-    new SavedOptimizer("second");
-    const long saved = OptimizationObjRegistry.GetCount();
+    NewTopLevelObjects made;
+    new SavedAs<Crystal>("Crystal", "crystal");
+    new SavedAs<PowderPattern>("PowderPattern", "pattern");
+    new SavedAs<MonteCarloObj>("GlobalOptimObj", "run", "run");
+    const std::vector<long> saved = made.Counts();
     ConsoleCapture console;
     TesseraException error("abc");
     const std::vector<std::string> files = dir.FileNames();
@@ -142,15 +173,16 @@ TEST(SaveFileOfTheProgram, LibraryErrorSavesEveryOptimizer)
     EXPECT_TRUE(MatchesDigitPattern(files[0], "Tessera####-##-##_##-##-##.xml")) << files[0];
     EXPECT_EQ(console.Text(), "Meridian ++ exception thrown!!\n  Message: abc\n"
                               "Attempting to save Tessera++ environment to file:" + files[0] + "\n");
+
     const LoadResult loaded = LoadAllObjectsFromXML(files[0]);
     EXPECT_TRUE(loaded.ok) << loaded.message;
-    EXPECT_EQ(loaded.created, saved);
+    EXPECT_EQ(made.Counts(), (std::vector<long>{2 * saved[0], 2 * saved[1], 2 * saved[2]}));
 }
 
 TEST(SaveFileOfTheProgram, EmergencySavesWhileAnotherThreadAddsOptimizers)
 {
     ScopedWorkDir dir;
-    NewOptimizers optimizers;
+    NewMembers<OptimizationObj> optimizers(OptimizationObjRegistry);
     ConsoleCapture console;
     std::thread adding([] {
         for (int i = 0; i < 2000; ++i) new MonteCarloObj("added");
@@ -158,6 +190,5 @@ TEST(SaveFileOfTheProgram, EmergencySavesWhileAnotherThreadAddsOptimizers)
     for (int i = 0; i < 50; ++i) TesseraException error("while adding");
     adding.join();
     EXPECT_EQ(optimizers.Count(), 2000);
-    const std::string text = console.Text();
-    EXPECT_EQ(text.find("Sorry"), std::string::npos);
+    EXPECT_EQ(console.Text().find("Sorry"), std::string::npos) << console.Text();
 }
