@@ -1,8 +1,8 @@
 #include "diffraction/ProfilePlacement.h"
+
+#include "LibraryCapture.h"
 #include "diffraction/Profiles.h"
 #include "refinable/TesseraException.h"
-#include "support/ConsoleCapture.h"
-#include "support/ScopedSaveFunction.h"
 #include "support/VectorFromList.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +81,7 @@ TEST(Profiles, PseudoVoigtMixesBothShapesWithEtaAsGiven)
 
 TEST(Profiles, KindsWithoutAProfileRaise)
 {
-    ScopedSaveFunction noSave([](const std::string&) { return true; });
-    ConsoleCapture console;
+    SilentErrors silent;
     const struct {
         long kind;
         const char* message;
