@@ -221,9 +221,10 @@ void PowderPatternDiffraction::BuildProfileMatrix()
     }
     CalcSinThetaLambda();
     const Radiation& radiation = GetRadiation();
-    if (profileClock_ > profileParClock_ && profileClock_ > profileType_.GetClock() && profileClock_ > clockTheta
-        && profileClock_ > radiation.GetWavelengthClock() && profileClock_ > pattern_->Get2ThetaCorrClock()
-        && profileClock_ > clockHkl && profileClock_ > pattern_->Get2ThetaGridClock()) {
+    if (profileClock_ > profileParClock_ && profileClock_ > profileType_.GetClock()
+        && profileClock_ > clockTheta && profileClock_ > radiation.GetWavelengthClock()
+        && profileClock_ > pattern_->Get2ThetaCorrClock() && profileClock_ > clockHkl
+        && profileClock_ > pattern_->Get2ThetaGridClock()) {
         return;
     }
     const float t0 = pattern_->Get2ThetaMin();
@@ -280,8 +281,8 @@ void PowderPatternDiffraction::CalcPowderPattern()
     BuildProfileMatrix();
     const Radiation& radiation = GetRadiation();
     // The tube lines follow the spectrum, the ratio and the line separation.
-    if (calcClock_ > intensityClock_ && calcClock_ > profileClock_ && calcClock_ > radiation.GetSpectrumClock()
-        && calcClock_ > radiation.GetWavelengthClock()) {
+    if (calcClock_ > intensityClock_ && calcClock_ > profileClock_
+        && calcClock_ > radiation.GetSpectrumClock() && calcClock_ > radiation.GetWavelengthClock()) {
         return;
     }
     const long spectrum = radiation.GetSpectrumType();

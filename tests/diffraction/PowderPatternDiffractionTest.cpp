@@ -190,6 +190,34 @@ TEST(PowderPatternDiffraction, GaussianRowHasUnitArea)
     }
 }
 
+TEST(PowderPatternDiffraction, ProfileValuesAtTheirLimitsGiveFinitePatterns)
+{
+    // A square width at or below 0 takes the floor; eta beyond 0..1 is used
+    // as it is.
+    const float sq = 0.00030461742f;
+    const struct {
+        float u, v, w, eta0, eta1;
+    } cases[] = {
+        {-sq, -sq, 0, 0, 0}, {sq, sq, sq, 1, 1}, {-sq, 0, 0, 1, -1}, {0, -sq, 1e-6f, 0, 1}, {sq, -sq, 0, 0.5f, -1},
+    };
+    for (long kind : {ProfileGaussian, ProfileLorentzian, ProfilePseudoVoigt}) {
+        for (const auto& c : cases) {
+            PhaseFixture f;
+            OptionNamed(*f.phase, "Profile Type").SetChoice(kind);
+            f.SetPar("U", c.u);
+            f.SetPar("V", c.v);
+            f.SetPar("W", c.w);
+            f.SetPar("Eta0", c.eta0);
+            f.SetPar("Eta1", c.eta1);
+            f.Grid(10 * Degree, 3000);
+            const CrystVector<float>& calc = f.phase->GetCalcPattern();
+            for (long p = 0; p < calc.GetElementCount(); ++p) {
+                ASSERT_TRUE(std::isfinite(calc(p))) << kind << " " << c.u << " " << c.v << " " << c.w << " " << p;
+            }
+        }
+    }
+}
+
 TEST(PowderPatternDiffraction, ReflectionsWithin1e4RadAreOnePeakAtTheFirst)
 {
     // c slightly longer than a: 0 0 1 lies just below 1 0 0.
@@ -397,6 +425,7 @@ TEST(PowderPatternDiffraction, PolarizationFollowsTheRadiationType)
     const CrystVector<float> xRayIntensities = f.phase->GetIntensities();
     const CrystVector<float>& theta = f.phase->GetTheta();
 
+    // The stub power scatters neutrons as X-rays: only the polarization goes.
     f.pattern.SetRadiationType(0);
     f.phase->GetCalcPattern();
     const CrystVector<float>& neutron = f.phase->GetCorrections();
@@ -405,6 +434,8 @@ TEST(PowderPatternDiffraction, PolarizationFollowsTheRadiationType)
         EXPECT_NEAR(neutron(r), 1 / (std::sin(2 * t) * std::sin(t)), 1e-5f * neutron(r)) << r;
         const float c = std::cos(2 * t);
         EXPECT_NEAR(xRay(r), neutron(r) * (1 + c * c) / 2, 1e-5f * xRay(r)) << r;
+        EXPECT_NEAR(xRayIntensities(r), f.phase->GetIntensities()(r) * (1 + c * c) / 2,
+                    1e-5f * xRayIntensities(r)) << r;
     }
 
     f.pattern.SetRadiationType(1);

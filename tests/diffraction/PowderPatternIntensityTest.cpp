@@ -97,7 +97,8 @@ TEST(PowderPatternIntensity, IntegratedIntensitiesMatchCctbx)
             double sum = 0;
             int entries = 0;
             for (long i = 0; i < phase.GetReflectionCount(); ++i) {
-                if (representative(phase.GetIntH()(i), phase.GetIntK()(i), phase.GetIntL()(i)) != target) continue;
+                const auto entry = representative(phase.GetIntH()(i), phase.GetIntK()(i), phase.GetIntL()(i));
+                if (entry != target) continue;
                 sum += intensities(i);
                 ++entries;
                 EXPECT_NEAR(2 * phase.GetTheta()(i) * 180 / std::numbers::pi, a.twoTheta, 1e-3)

@@ -87,10 +87,10 @@ TEST(TextureMarchDollase, FactorsOfTheRandomPartAndThePhases)
         float parallel, perpendicular, unused;
     } cases[] = {
         {"r = 1: no preference", 0.7f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.3f},
-        {"fraction 0.4: random part 0.6", 0.4f, 0.5f, 0.0f, 1.0f, 0.6f + 0.4f * 8, 0.6f + 0.4f * 0.35355339f,
+        {"fraction 0.4: 0.6 unoriented", 0.4f, 0.5f, 0.0f, 1.0f, 0.6f + 0.4f * 8, 0.6f + 0.4f * 0.35355339f,
          0.6f},
         {"r = 0.5: r^-3 parallel, r^1.5 perpendicular", 1.0f, 0.5f, 0.0f, 1.0f, 8.0f, 0.35355339f, 0.0f},
-        {"fractions 1 and 1: weights 0.5, no random part", 1.0f, 0.5f, 1.0f, 1.0f, 0.5f * 8 + 0.5f,
+        {"fractions 1 and 1: weights 0.5, nothing unoriented", 1.0f, 0.5f, 1.0f, 1.0f, 0.5f * 8 + 0.5f,
          0.5f * 0.35355339f + 0.5f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -103,6 +103,9 @@ TEST(TextureMarchDollase, FactorsOfTheRandomPartAndThePhases)
         EXPECT_NEAR(corr(f.IndexOf(1, 0, 0)), c.parallel, 1e-5f * c.parallel) << c.what;
         EXPECT_NEAR(corr(f.IndexOf(0, 1, 0)), c.perpendicular, 1e-5f * c.perpendicular) << c.what;
         EXPECT_EQ(corr(used), c.unused) << c.what;
+        if (c.march1 == 1.0f && c.march2 == 1.0f) {
+            for (long i = 0; i < used; ++i) EXPECT_FLOAT_EQ(corr(i), 1.0f) << c.what << " " << i;
+        }
         EXPECT_EQ(corr(f.data.GetReflectionCount() - 1), c.unused) << c.what;
     }
 }
@@ -192,7 +195,8 @@ TEST(TextureMarchDollase, ADirectionOfZeroMeansNoPreference)
     f.AddPhase(0.6f, 0.5f, 0, 0, 0);
     ConsoleCapture console;
     const CrystVector<float>& corr = f.texture.GetCorr();
-    for (long i = 0; i < f.data.GetReflectionCount(); ++i) EXPECT_FLOAT_EQ(corr(i), i < f.data.GetUsedReflectionCount() ? 1.0f : 0.4f);
+    const long used = f.data.GetUsedReflectionCount();
+    for (long i = 0; i < f.data.GetReflectionCount(); ++i) EXPECT_FLOAT_EQ(corr(i), i < used ? 1.0f : 0.4f);
     const std::string text = console.Text();
     EXPECT_NE(text.find("0 0 0"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
