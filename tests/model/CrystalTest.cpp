@@ -6,6 +6,7 @@
 #include "refinable/RefinableObjRegistries.h"
 #include "refinable/TesseraException.h"
 #include "support/ConsoleCapture.h"
+#include "support/MessageRecorder.h"
 #include "support/StructureWindowDoubles.h"
 #include "support/TestPower.h"
 #include "support/TestScatterer.h"
@@ -20,29 +21,6 @@ using namespace Tessera;
 
 namespace {
 
-// Records what the library shows to the user, for the lifetime of the object.
-class HookCapture {
-public:
-    HookCapture() : saved_(UserMessageHook)
-    {
-        Messages().clear();
-        UserMessageHook = &Record;
-    }
-    ~HookCapture() { UserMessageHook = saved_; }
-    HookCapture(const HookCapture&) = delete;
-    HookCapture& operator=(const HookCapture&) = delete;
-
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-
-private:
-    static void Record(const std::string& message) { Messages().push_back(message); }
-    UserMessageFunction saved_;
-};
-
 // Compares addresses only, so it may be asked about a destroyed object.
 bool Lists(const ObjRegistry<RefinableObj>& registry, const RefinableObj* obj)
 {
@@ -52,9 +30,9 @@ bool Lists(const ObjRegistry<RefinableObj>& registry, const RefinableObj* obj)
 TEST(CrystalTest, DefaultCrystalShowsFourMessagesAndEntersTheRegistries)
 {
     ConsoleCapture console;
-    HookCapture hook;
+    MessageRecorder hook;
     auto* crystal = new Crystal;
-    EXPECT_EQ(HookCapture::Messages(),
+    EXPECT_EQ(MessageRecorder::Messages(),
               (std::vector<std::string>{"Initializing spacegroup: P1", "Initializing spacegroup: P1... Done",
                                         "Initializing spacegroup: P1", "Initializing spacegroup: P1... Done"}));
     EXPECT_EQ(crystal->GetObjectType(), "Crystal");
@@ -188,7 +166,7 @@ TEST(CrystalTest, RemovingAnUnusedPowerDestroysIt)
 TEST(CrystalTest, RemovingAPowerInUseIsRefused)
 {
     ConsoleCapture console;
-    HookCapture hook;
+    MessageRecorder hook;
     Crystal crystal;
     auto* unused = new TestPower;
     auto* used = new TestPower;
@@ -201,11 +179,11 @@ TEST(CrystalTest, RemovingAPowerInUseIsRefused)
     crystal.AddScatteringPower(unused);
     crystal.AddScatteringPower(used);
     crystal.AddScatterer(scatterer);
-    HookCapture::Messages().clear();
+    MessageRecorder::Messages().clear();
     console.Clear();
 
     EXPECT_FALSE(crystal.RemoveScatteringPower(used));
-    EXPECT_EQ(HookCapture::Messages(), std::vector<std::string>{"Cannot remove scattering power Cu: used by Cu1"});
+    EXPECT_EQ(MessageRecorder::Messages(), std::vector<std::string>{"Cannot remove scattering power Cu: used by Cu1"});
     EXPECT_EQ(console.Text(), "Crystal::RemoveScatteringPower(): Cannot remove scattering power Cu: used by Cu1\n");
     EXPECT_EQ(crystal.GetScatteringPowerRegistry().GetCount(), 2);
     EXPECT_GE(crystal.GetScatteringPowerRegistry().IndexOf(used), 0);

@@ -2,6 +2,7 @@
 
 #include "SpaceGroupFixture.h"
 #include "support/ConsoleCapture.h"
+#include "support/MessageRecorder.h"
 
 #include "refinable/TesseraException.h"
 #include "vector/Random.h"
@@ -19,29 +20,6 @@ namespace {
 
 using Testing::FullOperationSet;
 using Testing::ReferenceSettings;
-
-// Collects the user messages shown while it lives.
-class HookCapture {
-public:
-    HookCapture() : saved_(UserMessageHook)
-    {
-        Messages().clear();
-        UserMessageHook = &Record;
-    }
-    ~HookCapture() { UserMessageHook = saved_; }
-    HookCapture(const HookCapture&) = delete;
-    HookCapture& operator=(const HookCapture&) = delete;
-
-    static std::vector<std::string>& Messages()
-    {
-        static std::vector<std::string> messages;
-        return messages;
-    }
-
-private:
-    static void Record(const std::string& message) { Messages().push_back(message); }
-    UserMessageFunction saved_;
-};
 
 std::vector<Testing::OperationRow> OperationsOfHall(const std::string& hall)
 {
@@ -72,7 +50,7 @@ std::string BuildingSymbol(const Testing::ReferenceSetting& reference)
 const std::vector<SpaceGroup>& AllSettings()
 {
     static const std::vector<SpaceGroup> groups = [] {
-        HookCapture quiet;
+        MessageRecorder quiet;
         std::vector<SpaceGroup> built(ReferenceSettings().size());
         for (size_t i = 0; i < built.size(); ++i) EXPECT_TRUE(built[i].BuildFromSymbol(BuildingSymbol(ReferenceSettings()[i])));
         return built;
@@ -123,7 +101,7 @@ TEST(SpaceGroupSettings, OrderOfNamedGroups)
 {
     const std::vector<std::pair<std::string, int>> cases = {
         {"P-1", 2}, {"P 1 21/c 1", 4}, {"F m -3 m", 192}, {"I a -3 d", 96}, {"R -3 m:H", 36}, {"R -3 m:R", 12}};
-    HookCapture quiet;
+    MessageRecorder quiet;
     for (const auto& [symbol, order] : cases) {
         SpaceGroup group;
         ASSERT_TRUE(group.BuildFromSymbol(symbol));
@@ -180,7 +158,7 @@ TEST(SpaceGroup, AsymmetricUnitBoxes)
         {"P 42/m n m", 1, 1.f / 2, 1.f / 4}, {"F m -3 m", 1.f / 2, 1.f / 4, 1.f / 4}, {"F d -3 m:1", 1, 1.f / 8, 1.f / 8},
         {"I a -3 d", 1, 1.f / 8, 1.f / 8}, {"R -3 c:H", 1.f / 3, 1.f / 3, 1.f / 4}, {"P 63/m m c", 2.f / 3, 2.f / 3, 1.f / 4},
         {"P1", 1, 1, 1}};
-    HookCapture quiet;
+    MessageRecorder quiet;
     for (const Case& c : cases) {
         SpaceGroup group;
         ASSERT_TRUE(group.BuildFromSymbol(c.symbol));
@@ -193,7 +171,7 @@ TEST(SpaceGroup, AsymmetricUnitBoxes)
 
 TEST(SpaceGroup, NewGroupIsP1)
 {
-    HookCapture hook;
+    MessageRecorder hook;
     SpaceGroup group;
     EXPECT_EQ(hook.Messages(), (std::vector<std::string>{"Initializing spacegroup: P1", "Initializing spacegroup: P1... Done"}));
     EXPECT_EQ(group.GetSymbol(), "P1");
@@ -255,7 +233,7 @@ TEST(SpaceGroup, SymmetricPositions)
         {"C 1 2/m 1", 0, 0.1f, 0, false, false, true,
          Rows({{0, 0.1f, 0}, {0.5f, 0.6f, 0}, {0, 0.9f, 0}, {0.5f, 0.4f, 0}})},
     };
-    HookCapture quiet;
+    MessageRecorder quiet;
     for (const Case& c : cases) {
         SpaceGroup group;
         ASSERT_TRUE(group.BuildFromSymbol(c.symbol));
@@ -271,7 +249,7 @@ TEST(SpaceGroup, SymmetricPositions)
 
 TEST(SpaceGroup, TranslationVectorsAreInCellFractions)
 {
-    HookCapture quiet;
+    MessageRecorder quiet;
     SpaceGroup group;
     ASSERT_TRUE(group.BuildFromSymbol("R 3:H"));
     ExpectRows(group.GetTranslationVectors(), Rows({{0, 0, 0}, {2.f / 3, 1.f / 3, 1.f / 3}, {1.f / 3, 2.f / 3, 2.f / 3}}),
@@ -283,7 +261,7 @@ TEST(SpaceGroup, UniqueAxisComesFromTheSetting)
     const std::vector<std::pair<std::string, int>> cases = {
         {"P 2y", 1}, {"P 1 2 1", 1}, {"P 2", 1}, {"P 1 1 2", 2}, {"P 2 1 1", 0}, {"P 2x", 0}, {"p 1 1 21/b", 2},
         {"P 21 21 21", 0}, {"-P 2 2ab (x,y,z+1/4)", 0}};
-    HookCapture quiet;
+    MessageRecorder quiet;
     for (const auto& [symbol, axis] : cases) {
         SpaceGroup group;
         ASSERT_TRUE(group.BuildFromSymbol(symbol)) << symbol;
@@ -293,7 +271,7 @@ TEST(SpaceGroup, UniqueAxisComesFromTheSetting)
 
 TEST(SpaceGroup, SymbolIsKeptAsTyped)
 {
-    HookCapture hook;
+    MessageRecorder hook;
     SpaceGroup group;
     for (const std::string symbol : {" p 21/c ", "C2h^5", "14", "P 1 21/c 1", "-P 2ybc"}) {
         ASSERT_TRUE(group.SetSymbol(symbol));
@@ -306,7 +284,7 @@ TEST(SpaceGroup, SymbolIsKeptAsTyped)
 
 TEST(SpaceGroup, HallSymbolsAreReadStrictly)
 {
-    HookCapture quiet;
+    MessageRecorder quiet;
     SpaceGroup p21c;
     ASSERT_TRUE(p21c.BuildFromSymbol("-P 2ybc"));
     EXPECT_EQ(p21c.GetNumber(), 14);
@@ -333,7 +311,7 @@ TEST(SpaceGroup, HallSymbolsAreReadStrictly)
 
 TEST(SpaceGroup, RejectedSymbolKeepsThePreviousGroup)
 {
-    HookCapture hook;
+    MessageRecorder hook;
     SpaceGroup group;
     hook.Messages().clear();
     ConsoleCapture console;
@@ -360,7 +338,7 @@ TEST(SpaceGroup, HostileSymbolsFallBackWithoutThrowing)
     std::string highBytes = "\xC3\x89 \xFF\x80\x7F";
     const std::vector<std::string> texts = {"", " ", "-", "P (", "P 1 (x,y", "(x,y,z)", "P 9", "-P 2 2 2 2 2 2",
                                             longText, highBytes, "-P 3 21", "P 6 4x", "1003", "0", "H 3"};
-    HookCapture quiet;
+    MessageRecorder quiet;
     for (const std::string& text : texts) {
         SpaceGroup group;
         ASSERT_TRUE(group.SetSymbol("P -1"));
