@@ -1,4 +1,5 @@
 #include "LibraryCapture.h"
+#include "ReflectionInput.h"
 #include "StructureFixture.h"
 #include "TestScatteringData.h"
 #include "support/ConsoleCapture.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <set>
@@ -20,20 +20,6 @@ using namespace Tessera;
 namespace {
 
 using Hkl = std::array<long, 3>;
-
-void SetReflections(ScatteringData& data, std::initializer_list<Hkl> list)
-{
-    const int n = static_cast<int>(list.size());
-    CrystVector<float> h(n), k(n), l(n);
-    int i = 0;
-    for (const Hkl& r : list) {
-        h(i) = static_cast<float>(r[0]);
-        k(i) = static_cast<float>(r[1]);
-        l(i) = static_cast<float>(r[2]);
-        ++i;
-    }
-    data.SetHklList(h, k, l);
-}
 
 std::vector<Hkl> ListOf(const ScatteringData& data)
 {

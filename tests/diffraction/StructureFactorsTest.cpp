@@ -1,4 +1,5 @@
 #include "LibraryCapture.h"
+#include "ReflectionInput.h"
 #include "StructureFixture.h"
 #include "StubPower.h"
 #include "TestScatteringData.h"
@@ -23,20 +24,6 @@ using namespace Tessera;
 namespace {
 
 using Hkl = std::array<int, 3>;
-
-void SetReflections(ScatteringData& data, std::initializer_list<Hkl> list)
-{
-    const int n = static_cast<int>(list.size());
-    CrystVector<float> h(n), k(n), l(n);
-    int i = 0;
-    for (const Hkl& r : list) {
-        h(i) = static_cast<float>(r[0]);
-        k(i) = static_cast<float>(r[1]);
-        l(i) = static_cast<float>(r[2]);
-        ++i;
-    }
-    data.SetHklList(h, k, l);
-}
 
 // One component per point, with its own power index 0, 1, ...
 ScatteringComponentList Components(std::initializer_list<std::array<float, 5>> points)
