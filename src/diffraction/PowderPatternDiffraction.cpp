@@ -359,15 +359,7 @@ void PowderPatternDiffraction::LeaveOptimization()
 void PowderPatternDiffraction::AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
                                                 unsigned int& next) const
 {
-    unsigned int group = 0; // not yet assigned
-    for (long i = 0; i < list.GetParameterCount(); ++i) {
-        for (long j = 0; j < GetParameterCount(); ++j) {
-            if (&list.GetPar(i) != &GetPar(j)) continue;
-            if (group == 0) group = next++;
-            groups(i) = group;
-            break;
-        }
-    }
+    AssignOneGeneGroup(list, groups, next);
 }
 
 // The element bodies belong to the save files.

@@ -307,19 +307,7 @@ void Crystal::RandomMove(float amplitude)
 void Crystal::AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
                                unsigned int& next) const
 {
-    bool groupTaken = false;
-    unsigned int group = 0;
-    for (long k = 0; k < list.GetParameterCount(); ++k) {
-        const RefinablePar* par = &list.GetPar(k);
-        for (long i = 0; i < GetParameterCount(); ++i) {
-            if (&GetPar(i) != par) continue;
-            if (!groupTaken) {
-                group = next++;
-                groupTaken = true;
-            }
-            groups(k) = group;
-        }
-    }
+    AssignOneGeneGroup(list, groups, next);
 }
 
 } // namespace Tessera

@@ -97,19 +97,7 @@ float& ScatteringPower::GetBisoRef()
 void ScatteringPower::AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
                                        unsigned int& next) const
 {
-    bool groupTaken = false;
-    unsigned int group = 0;
-    for (long i = 0; i < GetParameterCount(); ++i) {
-        const RefinablePar* own = &GetPar(i);
-        for (long k = 0; k < list.GetParameterCount(); ++k) {
-            if (&list.GetPar(k) != own) continue;
-            if (!groupTaken) {
-                group = next++;
-                groupTaken = true;
-            }
-            groups(k) = group;
-        }
-    }
+    AssignOneGeneGroup(list, groups, next);
 }
 
 float ScatteringPower::GetRestraintCost() const

@@ -5,6 +5,7 @@
 #include "vector/Formatters.h"
 #include "vector/Random.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace Tessera {
@@ -208,6 +209,22 @@ void RefinableObj::AssignGeneGroups(const RefinableObj& list, CrystVector<unsign
         for (const RefinablePar* own : parameters_) {
             if (&list.GetPar(k) == own) groups(k) = next++;
         }
+    }
+}
+
+void RefinableObj::AssignOneGeneGroup(const RefinableObj& list, CrystVector<unsigned int>& groups,
+                                      unsigned int& next) const
+{
+    bool groupTaken = false;
+    unsigned int group = 0;
+    for (long k = 0; k < list.GetParameterCount(); ++k) {
+        const RefinablePar* par = &list.GetPar(k);
+        if (std::find(parameters_.begin(), parameters_.end(), par) == parameters_.end()) continue;
+        if (!groupTaken) {
+            group = next++;
+            groupTaken = true;
+        }
+        groups(k) = group;
     }
 }
 

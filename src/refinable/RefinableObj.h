@@ -184,6 +184,11 @@ public:
     void WXForgetPeer() { peerWindow_ = nullptr; }
 
 protected:
+    // Gives every parameter of list that is one of this object's parameters
+    // one and the same new group number; for the overrides of AssignGeneGroups.
+    void AssignOneGeneGroup(const RefinableObj& list, CrystVector<unsigned int>& groups,
+                            unsigned int& next) const;
+
     std::string name_;
     std::atomic<bool> inOptimization_{false};
     ObjRegistry<RefinableObj> subObjects_;
