@@ -71,11 +71,18 @@ WindowPeer* Crystal::WXCreate(wxWindow* parent)
 
 const ScatteringComponentList& Crystal::GetComponentList() const
 {
+    if (!IsComponentListStale()) return componentList;
     componentList.Clear();
     for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
         componentList += scattererRegistry.Get(i)->GetComponentList();
     }
-    for (int i = 0; i < componentList.GetComponentCount(); ++i) componentList(i).dynamicalCorrection = 1;
+    // Ticked before the correction: it rebuilds the distance table, which
+    // asks for this list again.
+    componentListClock.Tick();
+    if (dynamicalCorrectionOption.GetChoice() == 1)
+        CalcDynPopCorr(1.0f, 0.1f);
+    else
+        ResetDynPopCorr();
     return componentList;
 }
 

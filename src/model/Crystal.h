@@ -3,6 +3,7 @@
 // stand in the cell and the scattering powers they use. The crystal owns its
 // scatterers and powers. Every reader of the cell goes through LatticePar and
 // the cell matrices, which apply the constraints of the crystal system.
+#include "model/FixedPointImages.h"
 #include "model/ScatteringComponent.h"
 #include "model/SpaceGroup.h"
 #include "refinable/ObjRegistry.h"
@@ -39,7 +40,9 @@ public:
     // window factory is installed.
     WindowPeer* WXCreate(wxWindow* parent) override;
 
-    // The components of every scatterer, scatterers in registry order.
+    // The components of every scatterer, scatterers in registry order, each
+    // with its dynamical occupancy correction. Rebuilt when a scatterer, the
+    // scatterer list, the correction option or the cell changed.
     virtual const ScatteringComponentList& GetComponentList() const;
     // Draws the cell and the scatterers inside the fractional limits.
     virtual void DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax, float zMin,
@@ -105,7 +108,64 @@ public:
     const CrystMatrix<float>& GetReciprocalBasisInverseForTest() const { return reciprocalBasisInverse; }
     const CrystMatrix<float>& GetReciprocalBasisMatrixForTest() const { return reciprocalBasisMatrix; }
 
+    // Dynamical occupancy correction, for atoms on special positions and
+    // overlapping identical atoms: 1 over the sum, over the images of
+    // components of the same dynamical-correction index closer than
+    // `overlap` (Angstrom), of a weight that falls from 1 at `merge` to 0 at
+    // `overlap`. Skipped while the distance table is unchanged.
+    void CalcDynPopCorr(float overlap, float merge) const;
+    // Every correction 1, and the next CalcDynPopCorr recomputes.
+    void ResetDynPopCorr() const;
+    // 0 "No", 1 "Yes".
+    void SetUseDynPopCorr(long choice);
+
+    // Squared distances between the symmetry images near the asymmetric unit
+    // and every component. Rebuilt when the list or the cell changed, or when
+    // the table is narrower than max(margin, 1, largest anti-bump distance)
+    // Angstrom.
+    void BuildDistanceTable(float margin) const;
+
+    // Anti-bump distance (Angstrom) between the kinds of two powers, that is
+    // their dynamical-correction indices (0-199), in both orders; with merging
+    // allowed, full overlap costs nothing. The three-argument form allows
+    // merging exactly when the indices are equal. A negative or non-finite
+    // distance or an index out of range raises and changes nothing.
+    void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2, float distance,
+                             bool allowMerge);
+    void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2, float distance);
+    // Sum, over every component and every image closer than the anti-bump
+    // distance of their pair, of a penalty that is 1 up to half the distance
+    // and falls to 0 at it (for pairs that may merge: 0 at full overlap, 0.5
+    // at half the distance, 0 at it), divided by the square of the number of
+    // components with a power. 0 until an anti-bump distance is set.
+    float BumpMergeCost() const;
+
+    // One cost function, "BumpMergeCost()".
+    long GetCostFunctionCount() const override;
+    const std::string& GetCostFunctionName(long i) const override;
+    const std::string& GetCostFunctionDescription(long i) const override;
+    float GetCostFunctionValue(long i) override;
+    // Translation steps of 0.1 Angstrom along each cell edge for every
+    // scatterer, then the base operation.
+    void EnterOptimization(bool allowApproximations, bool reserved) override;
+    // In 2 % of the calls, swaps the positions of two scatterers instead of
+    // the ordinary random move.
+    void RandomMove(float amplitude) override;
+    // The six cell parameters share one group.
+    void AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
+                          unsigned int& next) const override;
+
+    // For tests.
+    const RefinableObjClock& GetDistanceTableClockForTest() const { return distanceTableClock; }
+    const RefinableObjClock& GetCorrectionClockForTest() const { return correctionClock; }
+    const CrystMatrix<float>& GetAntiBumpDistanceSqForTest() const { return antiBumpDistanceSq; }
+    const CrystMatrix<bool>& GetAntiBumpMergeForTest() const { return antiBumpMerge; }
+
 private:
+    // A scatterer, the scatterer list, the correction option or the cell
+    // changed since the joined list was built.
+    bool IsComponentListStale() const;
+
     // The declaration order is the construction order: the space group is
     // built (with its messages) before the registries.
     CrystVector<float> cellParameters;
@@ -116,8 +176,8 @@ private:
     mutable CrystMatrix<float> reciprocalBasisInverse;
     mutable CrystMatrix<float> orthonormalisationMatrix;
     mutable CrystMatrix<float> fractionalisationMatrix;
-    CrystMatrix<float> squaredDistanceTable;
-    CrystVector<long> distanceTableComponent;
+    mutable CrystMatrix<float> squaredDistanceTable;
+    mutable CrystVector<long> distanceTableComponent;
     mutable ScatteringComponentList componentList;
     RefObjOpt dynamicalCorrectionOption;
     CrystMatrix<float> antiBumpDistanceSq;
@@ -128,11 +188,18 @@ private:
     RefinableObjClock latticeClock;
     mutable RefinableObjClock matrixClock;
     mutable RefinableObjClock componentListClock;
-    RefinableObjClock distanceTableClock;
+    mutable RefinableObjClock distanceTableClock;
     // Time the constraints were last written into the stored cell values.
     RefinableObjClock constraintClock;
-    RefinableObjClock correctionClock;
+    mutable RefinableObjClock correctionClock;
     RefObjOpt enantiomerOption;
+    // Every distance table is built at least this wide, so that the cost
+    // finds every pair within its anti-bump distance.
+    float largestAntiBumpDistance = 0;
+    // The margin the current table was built with.
+    mutable float distanceTableMargin = 0;
+    // The fixed-point images behind the table, kept between builds.
+    mutable FixedPointImages distanceImages;
 };
 
 // Every crystal, from the end of its construction to its destruction. Built on

@@ -34,7 +34,7 @@ float Chronometer::GetElapsedSeconds()
     endTime_ = clocks_.calendarSeconds();
     const std::int64_t seconds = endTime_ - startTime_;
     if (seconds > 100) return float(seconds);
-    return float(endClock_ - startClock_) * 0.001f;
+    return float(double(endClock_ - startClock_) * 0.001);
 }
 
 void Chronometer::Print(std::ostream& os)
