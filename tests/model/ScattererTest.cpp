@@ -1,3 +1,4 @@
+#include "model/Crystal.h"
 #include "model/Scatterer.h"
 #include "refinable/RefinableObjRegistries.h"
 #include "support/ConsoleCapture.h"
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,8 +132,8 @@ TEST(Scatterer, ColourLookUpIsExactAndAMissGivesWhite)
 
 TEST(Scatterer, ScatterersAndTheirCopiesAreRegisteredWhileTheyLive)
 {
-    alignas(std::max_align_t) static unsigned char crystalToken[64];
-    Crystal& crystal = *reinterpret_cast<Crystal*>(crystalToken);
+    ConsoleCapture console; // the space-group messages of the crystal
+    Crystal crystal;
 
     auto original = std::make_unique<TestScatterer>();
     const Addresses originalAddresses(original.get());
