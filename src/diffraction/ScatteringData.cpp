@@ -12,7 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -246,16 +246,18 @@ void ScatteringData::RandomPointFactors(int count, std::vector<CrystVector<float
 // within 0.002 rad.
 void ScatteringData::MergeEquivalentReflections()
 {
+    const long n = reflectionCount;
+    if (n == 0) return;
     constexpr int points = 3;
     std::vector<CrystVector<float>> re, im;
     RandomPointFactors(points, re, im);
     const CrystVector<float>& angles = GetTheta();
-    const long n = reflectionCount;
     const auto distance = [&](long a, long b) {
         float d = 0;
         for (int c = 0; c < points; ++c) {
             if (ignoreImagScattFact)
-                d += std::abs(std::abs(re[c](a)) - std::abs(re[c](b))) + std::abs(std::abs(im[c](a)) - std::abs(im[c](b)));
+                d += std::abs(std::abs(re[c](a)) - std::abs(re[c](b)))
+                     + std::abs(std::abs(im[c](a)) - std::abs(im[c](b)));
             else
                 d += std::abs(re[c](a) - re[c](b)) + std::abs(im[c](a) - im[c](b));
         }
@@ -293,6 +295,7 @@ void ScatteringData::MergeEquivalentReflections()
 
 CrystVector<long> ScatteringData::RemoveExtinctReflections()
 {
+    if (crystal == nullptr) RaiseNoCrystal();
     constexpr int points = 5;
     std::vector<CrystVector<float>> re, im;
     RandomPointFactors(points, re, im);

@@ -85,7 +85,6 @@ public:
 
     Crystal& GetAttachedCrystal() { return *crystal; }
     const Crystal& GetAttachedCrystal() const { return *crystal; }
-    bool HasCrystal() const { return crystal != nullptr; }
 
     long GetReflectionCount() const { return reflectionCount; }
     const CrystVector<float>& GetH() const { return h; }
@@ -104,7 +103,6 @@ public:
     const CrystVector<float>& GetSinThetaLambda() const;
     const CrystVector<float>& GetTheta() const;
     const RefinableObjClock& GetThetaClock() const { return clockTheta; }
-    const RefinableObjClock& GetClockHkl() const { return clockHkl; }
 
     float GetMaxSinThetaOvLambda() const { return maxSinThetaOvLambda; }
     // The leading reflections with sin(theta)/lambda up to the maximum (one
@@ -116,13 +114,10 @@ public:
     const CrystVector<float>& GetStructureFactorReal();
     const CrystVector<float>& GetStructureFactorImag();
     const CrystVector<float>& GetStructureFactorSq();
-    const RefinableObjClock& GetStructureFactorClock() const { return clockStructFactor; }
 
     // Leave f'' out (and merge Friedel mates in GenHKLFullSpace).
     void SetIgnoreImagScattFact(bool ignore);
     bool GetIgnoreImagScattFact() const { return ignoreImagScattFact; }
-
-    bool IsFastTrigUsed() const { return useFastTrig; }
 
     // The stages of CalcStructureFactors.
     void CalcScatteringFactors();
@@ -189,6 +184,7 @@ protected:
 
 private:
     void AddGlobalBisoParameter();
+    [[noreturn]] static void RaiseNoCrystal();
     // The list becomes the given reflections, in that order.
     void KeepReflections(const CrystVector<long>& positions);
     // Geometrical factors of `list` over the first `reflections` reflections.

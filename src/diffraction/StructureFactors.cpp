@@ -41,11 +41,15 @@ void ResizeToZero(CrystVector<float>& v, long n)
 
 } // namespace
 
+void ScatteringData::RaiseNoCrystal()
+{
+    throw TesseraException("ScatteringData::CalcSinThetaLambda()       Cannot compute sin(theta)/lambda : there is "
+                           "no crystal affected to this       ScatteringData object yet.");
+}
+
 void ScatteringData::CalcSinThetaLambda()
 {
-    if (crystal == nullptr)
-        throw TesseraException("ScatteringData::CalcSinThetaLambda()       Cannot compute sin(theta)/lambda : there "
-                               "is no crystal affected to this       ScatteringData object yet.");
+    if (crystal == nullptr) RaiseNoCrystal();
     if (reflectionCount == 0)
         throw TesseraException(
             "ScatteringData::CalcSinThetaLambda()       Cannot compute sin(theta)/lambda : there are no reflections !");
@@ -112,6 +116,7 @@ const CrystVector<float>& ScatteringData::GetTheta() const
 
 void ScatteringData::CheckScatteringComponents()
 {
+    if (crystal == nullptr) RaiseNoCrystal();
     const ScatteringComponentList& list = crystal->GetComponentList();
     componentList = &list;
     const int count = list.GetComponentCount();

@@ -6,12 +6,18 @@
 //
 // T offers GetName(), WXCreate(wxWindow*), WXGetPeer() and, for the look-up by
 // class, GetObjectType().
+//
+// Changes of the member array and Snapshot() take the registry's mutex, so that
+// another thread (an emergency save on the optimization worker) can copy the
+// list while the GUI thread adds members. The mutex is held only while the
+// array is changed or copied, never across window calls or destructors.
 #include "refinable/RefinableObjClock.h"
 #include "refinable/TesseraException.h"
 #include "refinable/WindowPeer.h"
 
 #include <algorithm>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,8 +36,11 @@ public:
     // An object already listed is ignored: nothing changes and nothing ticks.
     void Add(T* obj)
     {
-        if (std::find(items_.begin(), items_.end(), obj) != items_.end()) return;
-        items_.push_back(obj);
+        {
+            const std::lock_guard lock(mutex_);
+            if (std::find(items_.begin(), items_.end(), obj) != items_.end()) return;
+            items_.push_back(obj);
+        }
         listClock_.Tick();
         if (peerWindow_ != nullptr) ShowMember(obj);
     }
@@ -43,16 +52,22 @@ public:
         const long i = IndexOf(obj);
         if (i < 0) return;
         HideMember(obj);
-        items_[i] = items_.back();
-        items_.pop_back();
+        {
+            const std::lock_guard lock(mutex_);
+            items_[i] = items_.back();
+            items_.pop_back();
+        }
         listClock_.Tick();
     }
 
     // Empties the list; the members stay alive.
     void RemoveAll()
     {
-        for (T* obj : items_) HideMember(obj);
-        items_.clear();
+        for (T* obj : Snapshot()) HideMember(obj);
+        {
+            const std::lock_guard lock(mutex_);
+            items_.clear();
+        }
         listClock_.Tick();
     }
 
@@ -61,13 +76,24 @@ public:
     // this registry by itself.
     void DeleteAll()
     {
-        const std::vector<T*> members = items_;
+        const std::vector<T*> members = Snapshot();
         for (T* obj : members) {
             HideMember(obj);
             delete obj;
         }
-        items_.clear();
+        {
+            const std::lock_guard lock(mutex_);
+            items_.clear();
+        }
         listClock_.Tick();
+    }
+
+    // A copy of the member pointers, safe to take while another thread adds
+    // or removes members.
+    std::vector<T*> Snapshot() const
+    {
+        const std::lock_guard lock(mutex_);
+        return items_;
     }
 
     // No bounds check: callers stay below GetCount().
@@ -164,6 +190,8 @@ private:
     }
 
     std::vector<T*> items_;
+    // Recursive, so that re-entry from the same thread can never deadlock.
+    mutable std::recursive_mutex mutex_;
     std::string name_;
     RefinableObjClock listClock_;
     RegistryWindowPeer* peerWindow_ = nullptr;

@@ -1,26 +1,14 @@
 #include "refinable/TesseraException.h"
 
-#include "io/SaveAll.h"
+#include "io/EmergencySave.h"
 
-#include <ctime>
 #include <iostream>
 
 namespace Tessera {
 
 namespace {
 
-constinit SaveAllFunction emergencySaveFunction = &SaveAllObjectsToXML;
-
-// "Tessera" + the current UTC time + ".xml", relative to the current directory.
-std::string EmergencySaveFileName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[40];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &utc);
-    return std::string("Tessera") + stamp + ".xml";
-}
+constinit EmergencySaveFunction emergencySaveFunction = &EmergencySaveNow;
 
 } // namespace
 
@@ -36,11 +24,9 @@ void EmergencySave()
     // Test and set in one step, so that of two threads raising at once only
     // one saves, and an error raised inside the save starts no second one.
     if (EmergencySaveRunning.exchange(true)) return;
-    const std::string fileName = EmergencySaveFileName();
-    std::cout << "Attempting to save Tessera++ environment to file:" << fileName << std::endl;
     bool saved = false;
     try {
-        saved = emergencySaveFunction(fileName);
+        saved = emergencySaveFunction();
     } catch (...) {
         // Whatever the save raised, it counts as a failed save.
     }
@@ -48,9 +34,9 @@ void EmergencySave()
     EmergencySaveRunning = false;
 }
 
-SaveAllFunction SetEmergencySaveFunction(SaveAllFunction function)
+EmergencySaveFunction SetEmergencySaveFunction(EmergencySaveFunction function)
 {
-    const SaveAllFunction previous = emergencySaveFunction;
+    const EmergencySaveFunction previous = emergencySaveFunction;
     emergencySaveFunction = function;
     return previous;
 }

@@ -28,16 +28,17 @@ private:
 // is reported but starts no second save.
 inline constinit std::atomic<bool> EmergencySaveRunning{false};
 
-// Saves every object to "Tessera<UTC date and time>.xml" in the current
-// directory, announcing the file and reporting a failed save. Does nothing when
-// a save is already running. Never throws.
+// Saves every object to a new "Tessera<UTC date and time>.xml" in the current
+// directory through the emergency save function, and reports a failed save.
+// Does nothing when a save is already running. Never throws.
 void EmergencySave();
 
-// The function that writes the emergency save file; returns whether the file
-// was written completely. SaveAllObjectsToXML by default.
-using SaveAllFunction = bool (*)(const std::string& fileName);
+// The function that writes the emergency save file and announces its name;
+// returns whether every object was saved. EmergencySaveNow of the save-file
+// code by default.
+using EmergencySaveFunction = bool (*)();
 // Replaces the save function and returns the previous one (for tests).
-SaveAllFunction SetEmergencySaveFunction(SaveAllFunction function);
+EmergencySaveFunction SetEmergencySaveFunction(EmergencySaveFunction function);
 
 // Writes the message and a line end on standard output.
 void PrintUserMessage(const std::string& message);

@@ -11,7 +11,7 @@
 // report is captured instead of printed.
 class SilentErrors {
 public:
-    SilentErrors() : save_([](const std::string&) { return true; }) {}
+    SilentErrors() : save_([] { return true; }) {}
     std::string Console() const { return console_.Text(); }
 
 private:

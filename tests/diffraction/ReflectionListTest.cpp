@@ -94,7 +94,8 @@ float ThetaWithSine(float s)
 
 TEST(ReflectionList, GeneratesTheFullSphereInIndexOrderThenSortsAndCuts)
 {
-    Generated g(10, 10, 10, 90, 90, 90, "P m -3 m");
+    // Stored b and c differ from a; the cubic constraints make all three 10.
+    Generated g(10, 11, 12, 90, 90, 90, "P m -3 m");
     MessageRecorder messages;
     g.data.GenHKLFullSpace(0.3f, false);
 
@@ -165,6 +166,7 @@ TEST(ReflectionList, SortReturnsTheOldPositionsAndDropsTheOrigin)
     EXPECT_EQ(g.data.GetH()(1), 2.0f);
 }
 
+// With f'' kept every reflection forms a group of its own, the last one too.
 TEST(ReflectionList, MergesFriedelPairsInP1OnlyWhenFSecondIsIgnored)
 {
     for (bool ignore : {false, true}) {
@@ -290,6 +292,12 @@ TEST(ReflectionList, GenerationRefusesBadInputAndKeepsTheList)
     g.data.radiation.SetWavelength(0.01f);
     expectRefused(0.5f, "ScatteringData::GenHKLFullSpace()       no wavelength assigned yet to this "
                         "ScatteringData object.");
+
+    // An angle below the first reflection leaves an empty list, no error.
+    g.data.radiation.SetWavelength(1.5406f);
+    g.data.GenHKLFullSpace(1e-4f, true);
+    EXPECT_EQ(g.data.GetReflectionCount(), 0);
+    SetReflections(g.data, {{1, 2, 3}, {0, 1, 0}});
 
     TestScatteringData alone;
     SetReflections(alone, {{1, 0, 0}});

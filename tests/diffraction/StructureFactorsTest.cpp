@@ -352,13 +352,18 @@ TEST(StructureFactors, AnglesNeedACrystalReflectionsAndAWavelength)
     SilentErrors quiet;
     StructureFixture s(4, 4, 4, 90, 90, 90, "P1");
     TestScatteringData data;
-    try {
-        SetReflections(data, {{1, 0, 0}});
-        data.CalcSinThetaLambda();
-        ADD_FAILURE() << "no error without crystal";
-    } catch (const TesseraException& e) {
-        EXPECT_EQ(e.Message(), "ScatteringData::CalcSinThetaLambda()       Cannot compute sin(theta)/lambda : there "
-                               "is no crystal affected to this       ScatteringData object yet.");
+    SetReflections(data, {{1, 0, 0}});
+    for (bool structureFactors : {false, true}) {
+        try {
+            if (structureFactors)
+                data.CalcStructureFactors();
+            else
+                data.CalcSinThetaLambda();
+            ADD_FAILURE() << "no error without crystal";
+        } catch (const TesseraException& e) {
+            EXPECT_EQ(e.Message(), "ScatteringData::CalcSinThetaLambda()       Cannot compute sin(theta)/lambda : "
+                                   "there is no crystal affected to this       ScatteringData object yet.");
+        }
     }
 
     TestScatteringData empty;

@@ -39,6 +39,7 @@ public:
     const std::vector<CrystVector<float>>& GeometricalImag() const { return geomStructFactImag; }
     const CrystVector<float>& GlobalBisoFactor() const { return globalBisoFactor; }
     const CrystVector<float>& FPrime() const { return fPrime; }
+    bool IsFastTrigUsed() const { return useFastTrig; }
     const CrystVector<float>& FSecond() const { return fSecond; }
     void SetGlobalBiso(float biso) { GetPar(&globalBiso)->SetValue(biso); }
 

@@ -18,7 +18,7 @@ using Testing::PointCrystal;
 
 namespace {
 
-bool SaveNothing(const std::string&) { return true; }
+bool SaveNothing() { return true; }
 
 // a = 16.384 A, so that one fixed-point unit along a is 0.001 A: the pairs
 // below lie exactly on the grid, at x = 0.25 and 0.25 plus the distance.

@@ -25,7 +25,7 @@ constexpr float RightAngle = 1.5707964f;
 constexpr float HexagonalGamma = 2.0943952f;
 constexpr double Degree = std::numbers::pi / 180;
 
-bool NoSave(const std::string&) { return true; }
+bool NoSave() { return true; }
 
 bool SameElements(const CrystMatrix<float>& a, const CrystMatrix<float>& b)
 {

@@ -137,7 +137,7 @@ TEST(RunControl, ARunOnAnObjectThatIsAlreadyOptimizedIsRefusedWithoutLeavingIt)
     s.toy->LeaveOptimization();
 }
 
-bool SaveNothing(const std::string&) { return true; }
+bool SaveNothing() { return true; }
 
 TEST(RunControl, AnErrorInsideARunLeavesTheOptimizationAndPropagates)
 {

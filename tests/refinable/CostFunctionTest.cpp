@@ -32,7 +32,7 @@ private:
     CrystVector<float> calc_{2};
 };
 
-bool NoSave(const std::string&)
+bool NoSave()
 {
     return true;
 }

@@ -1,6 +1,6 @@
 #include "refinable/TesseraException.h"
 
-#include "io/SaveAll.h"
+#include "io/EmergencySave.h"
 #include "support/ConsoleCapture.h"
 #include "support/DigitPattern.h"
 #include "support/ScopedSaveFunction.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -50,7 +51,7 @@ std::string ReadFile(const std::string& name)
 
 std::atomic<int> saveCalls{0};
 
-bool CountingSave(const std::string&)
+bool CountingSave()
 {
     ++saveCalls;
     return true;
@@ -97,9 +98,9 @@ TEST(TesseraException, CopyReportsAndSavesNothing)
 namespace {
 
 // Writes the file, then runs into a library error as an object's save might.
-bool SaveThenRaise(const std::string& fileName)
+bool SaveThenRaise()
 {
-    SaveAllObjectsToXML(fileName);
+    EmergencySave(std::time(nullptr));
     throw TesseraException("inner");
 }
 
@@ -133,12 +134,12 @@ TEST(TesseraException, ErrorDuringTheSaveStartsNoSecondSave)
 
 TEST(TesseraException, FailedSaveIsReported)
 {
-    const SaveAllFunction failures[] = {
-        [](const std::string&) { return false; },
-        [](const std::string&) -> bool { throw std::runtime_error("disk gone"); },
-        [](const std::string&) -> bool { throw 0; },
+    const EmergencySaveFunction failures[] = {
+        [] { return false; },
+        []() -> bool { throw std::runtime_error("disk gone"); },
+        []() -> bool { throw 0; },
     };
-    for (const SaveAllFunction failure : failures) {
+    for (const EmergencySaveFunction failure : failures) {
         ScopedSaveFunction failing(failure);
         ConsoleCapture console;
         TesseraException error("abc");
@@ -156,7 +157,7 @@ namespace {
 std::promise<void>* saveEntered = nullptr;
 std::shared_future<void>* saveMayFinish = nullptr;
 
-bool BlockingSave(const std::string&)
+bool BlockingSave()
 {
     ++saveCalls;
     saveEntered->set_value();
@@ -186,11 +187,7 @@ TEST(TesseraException, OnlyOneThreadSavesAtATime)
     worker.join();
 
     EXPECT_EQ(saveCalls, 1);
-    const std::string text = console.Text();
-    EXPECT_NE(text.find("  Message: gui\n"), std::string::npos);
-    const auto announcement = text.find("Attempting to save");
-    ASSERT_NE(announcement, std::string::npos);
-    EXPECT_EQ(text.find("Attempting to save", announcement + 1), std::string::npos);
+    EXPECT_NE(console.Text().find("  Message: gui\n"), std::string::npos);
     EXPECT_FALSE(EmergencySaveRunning);
 }
 

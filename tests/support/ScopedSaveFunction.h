@@ -5,7 +5,7 @@
 
 class ScopedSaveFunction {
 public:
-    explicit ScopedSaveFunction(Tessera::SaveAllFunction function)
+    explicit ScopedSaveFunction(Tessera::EmergencySaveFunction function)
         : saved_(Tessera::SetEmergencySaveFunction(function))
     {
     }
@@ -14,5 +14,5 @@ public:
     ScopedSaveFunction& operator=(const ScopedSaveFunction&) = delete;
 
 private:
-    Tessera::SaveAllFunction saved_;
+    Tessera::EmergencySaveFunction saved_;
 };

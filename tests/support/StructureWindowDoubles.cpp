@@ -1,6 +1,8 @@
 #include "support/StructureWindowDoubles.h"
 
+#include "model/Atom.h"
 #include "model/Scatterer.h"
+#include "model/ScatteringPowerAtom.h"
 
 namespace TestWindows {
 
@@ -23,15 +25,21 @@ Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatterer(wxWindow* pare
     return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
 }
 
-Tessera::WindowPeer* RecordingStructureWindows::CreateWXAtom(wxWindow*, Tessera::Atom*)
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXAtom(wxWindow* parent, Tessera::Atom* atom)
 {
-    return NoDoubleYet("WXAtom");
+    const std::string label = "atom " + atom->GetName();
+    Events().push_back("create " + label);
+    Tessera::RefinableObj* object = atom;
+    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
 }
 
-Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatteringPowerAtom(wxWindow*,
-                                                                            Tessera::ScatteringPowerAtom*)
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatteringPowerAtom(
+    wxWindow* parent, Tessera::ScatteringPowerAtom* power)
 {
-    return NoDoubleYet("WXScatteringPowerAtom");
+    const std::string label = "power " + power->GetName();
+    Events().push_back("create " + label);
+    Tessera::RefinableObj* object = power;
+    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
 }
 
 Tessera::WindowPeer* RecordingStructureWindows::CreateWXZScatterer(wxWindow*, Tessera::ZScatterer*)

@@ -12,11 +12,13 @@ class RecordingStructureWindows : public Tessera::StructureWindowFactory {
 public:
     // Records "create scatterer <name>"; the window's label is "scatterer <name>".
     Tessera::WindowPeer* CreateWXScatterer(wxWindow* parent, Tessera::Scatterer* scatterer) override;
-    // The classes of these windows come later and bring their own doubles;
-    // until then asking for one fails the test and creates nothing.
+    // Records "create atom <name>", label "atom <name>".
     Tessera::WindowPeer* CreateWXAtom(wxWindow* parent, Tessera::Atom* atom) override;
+    // Records "create power <name>", label "power <name>".
     Tessera::WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent,
                                                      Tessera::ScatteringPowerAtom* power) override;
+    // The classes of these windows come later and bring their own doubles;
+    // until then asking for one fails the test and creates nothing.
     Tessera::WindowPeer* CreateWXZScatterer(wxWindow* parent, Tessera::ZScatterer* scatterer) override;
     Tessera::WindowPeer* CreateWXZAtom(wxWindow* parent, Tessera::ZAtom* row) override;
     Tessera::WindowPeer* CreateWXCrystal(wxWindow* parent, Tessera::Crystal* crystal) override;
