@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library and its tests and runs every test.
 # SANITIZE=address (ASan + UBSan) or SANITIZE=thread builds into build-$SANITIZE.
-# The plain run then fuzzes the save-file reader for a minute per target
-# (build-fuzz/, clang), when clang can link libFuzzer.
+# The plain run also fuzzes the save-file reader for a minute (build-fuzz/,
+# clang), when clang can link libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,41 +25,50 @@ sanitize=${SANITIZE:-}
 build_dir=build${sanitize:+-$sanitize}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORRERY_SANITIZE="$sanitize"
 cmake --build "$build_dir" -j"$(nproc)"
-cd "$build_dir"
-ctest --output-on-failure -j"$(nproc)"
 
-# Fuzzing: new inputs go to a temporary directory; a crash, leak or timeout
-# fails the run and shows the input.
-[[ -z "$sanitize" ]] || exit 0
-cd ..
-if ! command -v clang++-14 >/dev/null ||
-  ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
-    clang++-14 -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
-  echo "Fuzz run skipped: clang++-14 cannot link -fsanitize=fuzzer"
-  exit 0
-fi
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DORRERY_FUZZ=ON
-cmake --build build-fuzz -j"$(nproc)"
-fuzz_failed=0
-for target in FuzzXmlTag FuzzXmlLoad; do
-  case $target in
-    FuzzXmlTag) seeds=(tests/io/fuzz/seeds/tag tests/data/io) ;;
-    FuzzXmlLoad) seeds=(tests/io/fuzz/seeds/load tests/data/io) ;;
-  esac
+# Fuzzes one target for 60 s; new inputs go to a temporary directory, and a
+# crash, leak or timeout fails the run and shows the input.
+fuzz_target() {
+  local target=$1 work
+  shift
   work=$(mktemp -d)
   mkdir "$work/corpus" "$work/findings"
-  echo "Fuzzing $target for 60 s"
-  if ! "build-fuzz/tests/io/fuzz/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-    -close_fd_mask=1 -artifact_prefix="$work/findings/" "$work/corpus" "${seeds[@]}" \
-    >"$work/log" 2>&1; then
-    fuzz_failed=1
-    tail -n 40 "$work/log"
-    for finding in "$work/findings"/*; do
-      [[ -e "$finding" ]] || continue
-      echo "$target finding $finding:"
-      od -c "$finding" | head -n 64
-    done
+  if "build-fuzz/tests/io/fuzz/$target" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    -close_fd_mask=1 -artifact_prefix="$work/findings/" "$work/corpus" "$@" >"$work/log" 2>&1; then
+    echo "Fuzzing $target for 60 s: no finding"
+    rm -rf "$work"
+    return 0
   fi
+  tail -n 40 "$work/log"
+  for finding in "$work/findings"/*; do
+    [[ -e "$finding" ]] || continue
+    echo "$target finding $finding:"
+    od -c "$finding" | head -n 64
+  done
   rm -rf "$work"
-done
+  return 1
+}
+
+# The plain run fuzzes the save-file reader (build-fuzz/, clang) before the
+# tests, so that the test summary closes the output.
+fuzz_failed=0
+if [[ -z "$sanitize" ]]; then
+  if command -v clang++-14 >/dev/null &&
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+    clang++-14 -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++-14 -DORRERY_FUZZ=ON
+    cmake --build build-fuzz -j"$(nproc)"
+    fuzz_target FuzzXmlTag tests/io/fuzz/seeds/tag tests/data/io &
+    tag_job=$!
+    fuzz_target FuzzXmlLoad tests/io/fuzz/seeds/load tests/data/io &
+    load_job=$!
+    wait "$tag_job" || fuzz_failed=1
+    wait "$load_job" || fuzz_failed=1
+  else
+    echo "Fuzz run skipped: clang++-14 cannot link -fsanitize=fuzzer"
+  fi
+fi
+
+cd "$build_dir"
+ctest --output-on-failure -j"$(nproc)"
 exit "$fuzz_failed"

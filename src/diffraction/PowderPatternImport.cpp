@@ -80,7 +80,7 @@ public:
     {
         count = std::trunc(count);
         if (!(count >= 1 && count <= double(PowderPattern::MaxPointCount))) {
-            char text[40];
+            char text[320]; // every digit of the largest double
             std::snprintf(text, sizeof text, "%.0f", count);
             Fail("number of points must be between 1 and " +
                  std::to_string(PowderPattern::MaxPointCount) + ", read " + text);

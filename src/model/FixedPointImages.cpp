@@ -3,6 +3,7 @@
 #include "model/SpaceGroup.h"
 #include "vector/FloatToInteger.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tessera {
@@ -29,7 +30,9 @@ void FixedPointImages::Begin(const SpaceGroup& group, float margin, const float 
     const float bounds[3] = {unit.GetXMax(), unit.GetYMax(), unit.GetZMax()};
     filtering_ = bounds[0] * bounds[1] * bounds[2] < 0.6f;
     for (int axis = 0; axis < 3; ++axis) {
-        const float reach = margin * reciprocalLengths[axis];
+        // A reach of a whole cell edge already keeps every image; capping it
+        // there keeps the limits inside 32 bits for any margin.
+        const float reach = std::min(margin * reciprocalLengths[axis], 1.0f);
         upper_[axis] = ToFixedPoint(reach + bounds[axis]);
         lower_[axis] = ToFixedPoint(1 - reach);
         box_[axis] = ToFixedPoint(bounds[axis]);

@@ -135,6 +135,25 @@ TEST(CrystalBumpCost, BadDistancesAndIndicesRaiseAndChangeNothing)
     for (int i = 0; i < after.GetElementCount(); ++i) ASSERT_EQ(after(i), before(i)) << i;
 }
 
+// A distance far beyond the cell widens the table to every image; the
+// corrections and the cost still see every contact.
+TEST(CrystalBumpCost, HugeDistanceKeepsEveryImage)
+{
+    PointCrystal crystal("P-1", 10, 10, 10);
+    TestPower* o = crystal.AddPower(8, "O");
+    crystal.AddPoint(0.3f, 0.3f, 0.3f, o);
+    crystal.AddPoint(0.35f, 0.3f, 0.3f, o);
+    crystal.SetAntiBump(*o, *o, 1e7f, false);
+    ConsoleCapture console;
+    const float cost = crystal->BumpMergeCost();
+    EXPECT_EQ(console.Text(), "");
+    // Each component sees the two images of both: 8 bumps of 1 over 2 * 2.
+    EXPECT_FLOAT_EQ(cost, 2.0f);
+    EXPECT_NEAR(cost, crystal.Naive().cost, 1e-6);
+    EXPECT_NEAR(crystal.Correction(0), 1 / 1.5556f, 2e-4);
+    EXPECT_NEAR(crystal.Correction(1), 1 / 1.5556f, 2e-4);
+}
+
 TEST(CrystalBumpCost, CostFunctionInterface)
 {
     PointCrystal crystal("P1", 10, 10, 10);
