@@ -123,11 +123,33 @@ void Radiation::SetXRayTube(const std::string& name, float alpha2Alpha1Ratio)
         wavelength_(0) = lambda1;
     } else {
         spectrumOption_.SetChoice(XRayTube);
-        tubeAlpha2Alpha1Ratio_ = alpha2Alpha1Ratio;
-        tubeDeltaLambda_ = lambda2 - lambda1;
-        wavelength_(0) = lambda1 + tubeDeltaLambda_ * alpha2Alpha1Ratio / (1 + alpha2Alpha1Ratio);
+        SetTube(lambda1, lambda2 - lambda1, alpha2Alpha1Ratio);
+        return;
     }
     clockWavelength_.Tick();
+}
+
+void Radiation::SetTube(float lambda1, float deltaLambda, float ratio)
+{
+    tubeAlpha2Alpha1Ratio_ = ratio;
+    tubeDeltaLambda_ = deltaLambda;
+    wavelength_(0) = lambda1 + deltaLambda * ratio / (1 + ratio);
+    clockWavelength_.Tick();
+}
+
+float Radiation::Kalpha1Wavelength() const
+{
+    return wavelength_(0) - tubeDeltaLambda_ * tubeAlpha2Alpha1Ratio_ / (1 + tubeAlpha2Alpha1Ratio_);
+}
+
+void Radiation::SetTubeAlpha2Alpha1Ratio(float ratio)
+{
+    SetTube(Kalpha1Wavelength(), tubeDeltaLambda_, ratio);
+}
+
+void Radiation::SetTubeDeltaLambda(float deltaLambda)
+{
+    SetTube(Kalpha1Wavelength(), deltaLambda, tubeAlpha2Alpha1Ratio_);
 }
 
 void Radiation::Print() const

@@ -53,6 +53,10 @@ public:
     const std::string& GetXRayTubeName() const { return xRayTubeName_; }
     float GetTubeDeltaLambda() const { return tubeDeltaLambda_; }
     float GetTubeAlpha2Alpha1Ratio() const { return tubeAlpha2Alpha1Ratio_; }
+    // Both keep the Kalpha1 wavelength, move the mean wavelength with the new
+    // value and tick the wavelength clock.
+    void SetTubeAlpha2Alpha1Ratio(float ratio);
+    void SetTubeDeltaLambda(float deltaLambda);
     float GetLinearPolarRate() const { return linearPolarRate_; }
     // Stored as it is, without a clock (the polarization correction compares
     // the rate itself).
@@ -63,9 +67,14 @@ public:
     {
         return radiationTypeOption_.GetClock();
     }
+    const RefinableObjClock& GetSpectrumClock() const { return spectrumOption_.GetClock(); }
 
 private:
     void InitOptionsAndPar();
+    // The tube's ratio and separation, and the mean of its two lines weighted
+    // by the ratio from the Kalpha1 line; ticks the wavelength clock.
+    void SetTube(float lambda1, float deltaLambda, float ratio);
+    float Kalpha1Wavelength() const;
 
     RefObjOpt radiationTypeOption_;
     RefObjOpt spectrumOption_;

@@ -59,6 +59,17 @@ CrystVector<float> ZeroCoefficients()
     return v;
 }
 
+// The form-factor rows of Es ... Lr hold zeros: no data. An ion of those
+// elements ("Es3+") finds that row by prefix, so the row itself is tested.
+bool HasFormFactorData(const FormFactor5GRow& row)
+{
+    if (row.c != 0) return true;
+    for (int i = 0; i < GaussianCount; ++i) {
+        if (row.a[i] != 0 || row.b[i] != 0) return true;
+    }
+    return false;
+}
+
 CrystMatrix<float> OneByOne(float value)
 {
     CrystMatrix<float> m(1, 1);
@@ -96,7 +107,7 @@ void ScatteringPowerAtom::Init(const std::string& name, const std::string& symbo
     const ElementRow* element = FindElement(symbol.c_str(), false);
     const FormFactor5GRow* xray = FindFormFactor5G(symbol.c_str(), false);
     const AtomRadiusRow* radius = FindAtomRadius(symbol.c_str(), false);
-    if (element == nullptr || xray == nullptr || radius == nullptr) {
+    if (element == nullptr || xray == nullptr || !HasFormFactorData(*xray) || radius == nullptr) {
         throw TesseraException("ScatteringPowerAtom::Init(): unknown element symbol \"" + symbol +
                                "\"");
     }

@@ -220,3 +220,37 @@ TEST(AtomStructureFactor, DummyAtomChangesNothing)
         ASSERT_EQ(imWithDummy(i), im(i)) << i;
     }
 }
+
+// Atoms refresh their component on every call; only a real change may
+// recompute, and only the stages it feeds.
+TEST(AtomStructureFactor, OnlyChangesOfTheModelRecompute)
+{
+    AtomicStructure pbso4(PbSO4);
+    const Reference ref = ReadReference("PbSO4");
+    TestScatteringData data;
+    data.radiation.SetWavelength(Wavelength);
+    data.AttachCrystal(*pbso4.crystal);
+    data.SetHklList(ref.h, ref.k, ref.l);
+    CrystVector<float> previous = data.GetStructureFactorReal();
+
+    const auto step = [&](const char* what, bool geometrical, bool temperature) {
+        SCOPED_TRACE(what);
+        const TestScatteringData::Stages before = data.GetStages();
+        data.CalcStructureFactors();
+        const TestScatteringData::Stages after = data.GetStages();
+        EXPECT_EQ(after.geometrical > before.geometrical, geometrical);
+        EXPECT_EQ(after.temperature > before.temperature, temperature);
+        EXPECT_EQ(after.sum > before.sum, geometrical || temperature);
+        const CrystVector<float>& f = data.GetStructureFactorReal();
+        bool changed = false;
+        for (long i = 0; i < f.GetElementCount(); ++i) changed = changed || f(i) != previous(i);
+        EXPECT_EQ(changed, geometrical || temperature);
+        previous = f;
+    };
+    step("unchanged", false, false);
+    pbso4.atoms[4]->SetX(0.0911f);
+    step("moved O3", true, false);
+    step("unchanged again", false, false);
+    pbso4.atoms[0]->GetScatteringPower()->GetPar(0).SetValue(2.0f);
+    step("Biso of Pb", false, true);
+}

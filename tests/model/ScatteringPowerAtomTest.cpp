@@ -180,7 +180,8 @@ TEST(ScatteringPowerAtom, UnknownSymbolsRaiseAndChangeNothing)
     ScatteringPowerAtom fe("Fe1", "Fe", 0.75f);
     const PowerState before = StateOf(fe);
     const RefinableObjClock clock = fe.GetPowerClock();
-    for (const char* symbol : {"Xx", "", "Es", "Lr"}) {
+    // Es ... Lr have no form factor, neither have their ions.
+    for (const char* symbol : {"Xx", "", "Es", "Lr", "Es3+", "Fm2+"}) {
         SCOPED_TRACE(symbol);
         ConsoleCapture console;
         try {
