@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace Tessera {
@@ -127,6 +128,43 @@ public:
     void ImportPowderPattern2ThetaObsSigma(const std::string& fileName, int skipLines);
     void ImportPowderPattern2ThetaObs(const std::string& fileName, int skipLines);
 
+    // Cost functions: 0 "Best R", 1 "Best Rw", 2 "Best R, integrated" and
+    // 3 "Best Rw,integrated"; each refits the scale factors, then returns the
+    // R factor at the best scale.
+    long GetCostFunctionCount() const override;
+    const std::string& GetCostFunctionName(long i) const override;
+    const std::string& GetCostFunctionDescription(long i) const override;
+    float GetCostFunctionValue(long i) override;
+    // One least-squares function, the calculated pattern; the index is ignored.
+    long GetLSQFunctionCount() const override;
+    const CrystVector<float>& GetLSQCalc(long i) override;
+    const CrystVector<float>& GetLSQObs(long i) const override;
+    const CrystVector<float>& GetLSQWeight(long i) const override;
+
+    // R factors over the used points outside the excluded regions, or over the
+    // integration intervals. A zero denominator (no such point, observed all
+    // 0) gives 1, the worst agreement, and a console line.
+    float R();
+    float Rw();
+    float IntegratedR();
+    float IntegratedRw();
+    // Least-squares fit of the scale factors of every scalable component, the
+    // background subtracted; calc is updated without a new sum. A system
+    // without solution (nothing calculated, singular) keeps the old scales.
+    void FitScaleFactorForR();
+    void FitScaleFactorForRw();
+    void FitScaleFactorForIntegratedR();
+    void FitScaleFactorForIntegratedRw();
+    // Rebuilds the integration intervals from the components' limits when
+    // these or the used point count changed since the last build.
+    void PrepareIntegrationIntervals();
+    const CrystVector<long>& GetIntervalFirst() const { return intervalFirst_; }
+    const CrystVector<long>& GetIntervalLast() const { return intervalLast_; }
+    const CrystVector<float>& GetIntegratedObs() const { return integratedObs_; }
+    const CrystVector<float>& GetIntegratedWeight() const { return integratedWeight_; }
+    // Text listing: 2theta in degrees, obs, sigma, calc and weight per point.
+    void WritePatternTable(std::ostream& out);
+
 private:
     // Stores an imported grid and its data, derives what the file did not
     // hold (sigma when sigma is null, and the weights) and reports it.
@@ -136,6 +174,21 @@ private:
     void GridChanged();
     // "<prefix>: %d points, 2theta=%7.3f -> %7.3f, step=%6.3f" to the user.
     void ReportGrid(const char* prefix) const;
+    // The used points that have observed values: usedPointCount, unless the
+    // grid grew after the observed data were set.
+    long ComparedPointCount() const;
+    // Calls visit(begin, end) for each run of used points outside the
+    // excluded regions, in ascending order.
+    template <class Visit>
+    void ForEachFittedRun(Visit visit) const;
+    // Fills the normal system of the point-by-point fit, weighted or not.
+    void BuildPointFit(bool weighted);
+    // Fills the normal system of the fit over the integration intervals.
+    void BuildIntervalFit(bool weighted);
+    // Solves the normal system and applies the new scales to calc.
+    void ApplyScaleFit();
+    // The scalable components, in registry order, into scalableIndex_.
+    void FindScalableComponents();
 
     CrystVector<float> calc_;
     CrystVector<float> backgroundCalc_;
@@ -158,6 +211,14 @@ private:
     ObjRegistry<PowderPatternComponent> components_;
     // The "Scale_" parameters point into this table, so it never moves.
     std::array<float, MaxComponentCount> scales_;
+    CrystVector<int> scalableIndex_;
+    CrystMatrix<float> fitMatrix_;
+    CrystMatrix<float> fitVector_;
+    CrystMatrix<float> fitSolution_;
+    CrystVector<long> intervalFirst_;
+    CrystVector<long> intervalLast_;
+    CrystVector<float> integratedObs_;
+    CrystVector<float> integratedWeight_;
     RefinableObjClock integrationClock_;
     float maxSinThetaOvLambda_ = 10.0f;
     std::uint32_t usedPointCount_ = 0;
