@@ -1,5 +1,6 @@
 #include "io/SaveFile.h"
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
 #include "model/Crystal.h"
@@ -15,6 +16,8 @@ const std::vector<ElementLoader>& DefaultElementLoaders()
     // One line per top-level class.
     static const std::vector<ElementLoader> loaders = {
         LoaderOf<Crystal>("Crystal", [] { return new Crystal; }),
+        LoaderOf<DiffractionDataSingleCrystal>("DiffractionDataSingleCrystal",
+                                               [] { return new DiffractionDataSingleCrystal; }),
         LoaderOf<PowderPattern>("PowderPattern", [] { return new PowderPattern; }),
         LoaderOf<MonteCarloObj>("GlobalOptimObj", [] { return new MonteCarloObj(std::string()); }),
     };

@@ -1,5 +1,6 @@
 #include "io/SaveFile.h"
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
 #include "io/FileWriter.h"
@@ -27,6 +28,7 @@ const std::vector<SavedRegistry>& DefaultSavedRegistries()
     // data sets, powder patterns, optimization objects.
     static const std::vector<SavedRegistry> registries = {
         SavedRegistryOf(CrystalRegistry(), "Crystal"),
+        SavedRegistryOf(SingleCrystalDataRegistry(), "DiffractionDataSingleCrystal"),
         SavedRegistryOf(PowderPatternRegistry(), "PowderPattern"),
         SavedRegistryOf(OptimizationObjRegistry, "GlobalOptimObj"),
     };

@@ -1,5 +1,6 @@
 // The save and the loader over the program's own top-level classes and their
 // global registries. Every test deletes the objects it made or loaded.
+#include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "io/EmergencySave.h"
 #include "io/SaveFile.h"
@@ -99,10 +100,14 @@ private:
 // The objects made in one test, per top-level registry.
 struct NewTopLevelObjects {
     NewMembers<Crystal> crystals{CrystalRegistry()};
+    NewMembers<DiffractionDataSingleCrystal> singleCrystalData{SingleCrystalDataRegistry()};
     NewMembers<PowderPattern> patterns{PowderPatternRegistry()};
     NewMembers<OptimizationObj> optimizers{OptimizationObjRegistry};
 
-    std::vector<long> Counts() const { return {crystals.Count(), patterns.Count(), optimizers.Count()}; }
+    std::vector<long> Counts() const
+    {
+        return {crystals.Count(), singleCrystalData.Count(), patterns.Count(), optimizers.Count()};
+    }
 };
 
 std::string ElementOf(const std::string& element, const std::string& name)
@@ -122,29 +127,34 @@ TEST(SaveFileOfTheProgram, WritesEachTopLevelClassInRegistryOrder)
     new SavedAs<MonteCarloObj>("GlobalOptimObj", "run", "run");
     new SavedAs<Crystal>("Crystal", "first");
     new SavedAs<PowderPattern>("PowderPattern", "pattern");
+    new SavedAs<DiffractionDataSingleCrystal>("DiffractionDataSingleCrystal", "data");
     new SavedAs<Crystal>("Crystal", "second");
     ASSERT_TRUE(SaveAllObjectsToXML("all.xml").ok);
     const std::string content = ReadFileText("all.xml");
     const std::size_t body = content.find("\">\n") + 3;
     EXPECT_EQ(content.substr(body), ElementOf("Crystal", "first") + ElementOf("Crystal", "second") +
+                                        ElementOf("DiffractionDataSingleCrystal", "data") +
                                         ElementOf("PowderPattern", "pattern") +
                                         ElementOf("GlobalOptimObj", "run") + "</Tessera>");
     EXPECT_EQ(std::system("xmllint --noout all.xml"), 0) << content;
 
     const LoadResult loaded = LoadAllObjectsFromXML("all.xml");
     EXPECT_TRUE(loaded.ok) << loaded.message;
-    EXPECT_EQ(loaded.created, 4);
-    EXPECT_EQ(made.Counts(), (std::vector<long>{4, 2, 2}));
+    EXPECT_EQ(loaded.created, 5);
+    EXPECT_EQ(made.Counts(), (std::vector<long>{4, 2, 2, 2}));
 }
 
 TEST(SaveFileOfTheProgram, LoadsEachKnownTopLevelElement)
 {
-    // New crystals, powder patterns and optimizers.
+    // New crystals, single-crystal data sets, powder patterns and optimizers.
     const std::vector<std::pair<std::string, std::vector<long>>> cases = {
-        {"<Tessera></Tessera><GlobalOptimObj Name=\"a\"></GlobalOptimObj>", {0, 0, 1}},
-        {"<Tessera><Unknown><Crystal Name=\"a\"></Crystal></Unknown></Tessera>", {1, 0, 0}},
-        {"<Tessera></Crystal></PowderPattern></GlobalOptimObj></Tessera>", {0, 0, 0}},
-        {"<Tessera><Crystal Name=\"a\"/><PowderPattern/><GlobalOptimObj/></Tessera>", {1, 1, 1}},
+        {"<Tessera></Tessera><GlobalOptimObj Name=\"a\"></GlobalOptimObj>", {0, 0, 0, 1}},
+        {"<Tessera><Unknown><Crystal Name=\"a\"></Crystal></Unknown></Tessera>", {1, 0, 0, 0}},
+        {"<Tessera></Crystal></DiffractionDataSingleCrystal></PowderPattern></GlobalOptimObj></Tessera>",
+         {0, 0, 0, 0}},
+        {"<Tessera><Crystal Name=\"a\"/><DiffractionDataSingleCrystal/><PowderPattern/><GlobalOptimObj/>"
+         "</Tessera>",
+         {1, 1, 1, 1}},
     };
     for (const auto& [text, counts] : cases) {
         NewTopLevelObjects made;
@@ -163,6 +173,7 @@ TEST(SaveFileOfTheProgram, LibraryErrorSavesEveryTopLevelObject)
     ScopedWorkDir dir;
     NewTopLevelObjects made;
     new SavedAs<Crystal>("Crystal", "crystal");
+    new SavedAs<DiffractionDataSingleCrystal>("DiffractionDataSingleCrystal", "data");
     new SavedAs<PowderPattern>("PowderPattern", "pattern");
     new SavedAs<MonteCarloObj>("GlobalOptimObj", "run", "run");
     const std::vector<long> saved = made.Counts();
@@ -176,7 +187,7 @@ TEST(SaveFileOfTheProgram, LibraryErrorSavesEveryTopLevelObject)
 
     const LoadResult loaded = LoadAllObjectsFromXML(files[0]);
     EXPECT_TRUE(loaded.ok) << loaded.message;
-    EXPECT_EQ(made.Counts(), (std::vector<long>{2 * saved[0], 2 * saved[1], 2 * saved[2]}));
+    EXPECT_EQ(made.Counts(), (std::vector<long>{2 * saved[0], 2 * saved[1], 2 * saved[2], 2 * saved[3]}));
 }
 
 TEST(SaveFileOfTheProgram, EmergencySavesWhileAnotherThreadAddsOptimizers)
