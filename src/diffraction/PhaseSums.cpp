@@ -71,9 +71,16 @@ inline void TabulatedComplex(const uint32_t* hq, const uint32_t* kq, const uint3
 
 // The blocked loops. Cloned for AVX2, where the tabulated loop vectorizes
 // with gathers; contraction into fused multiply-adds is off for the whole
-// library, so every clone gives the bits of the scalar path.
-__attribute__((target_clones("avx2", "default"))) void SumExact(const PhaseSumInput& in, float* const* real,
-                                                                 float* const* imag)
+// library, so every clone gives the bits of the scalar path. ThreadSanitizer
+// builds do without the clones: their run-time resolver runs before the
+// sanitizer is set up and crashes the program at start.
+#ifdef __SANITIZE_THREAD__
+#define PHASE_SUM_CLONES
+#else
+#define PHASE_SUM_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
+PHASE_SUM_CLONES void SumExact(const PhaseSumInput& in, float* const* real, float* const* imag)
 {
     for (long r0 = 0; r0 < in.reflectionCount; r0 += BlockSize) {
         const long n = std::min(BlockSize, in.reflectionCount - r0);
@@ -91,10 +98,9 @@ __attribute__((target_clones("avx2", "default"))) void SumExact(const PhaseSumIn
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void SumTabulated(const PhaseSumInput& in,
-                                                                     const uint32_t* hq, const uint32_t* kq,
-                                                                     const uint32_t* lq, const uint32_t* points,
-                                                                     float* const* real, float* const* imag)
+PHASE_SUM_CLONES void SumTabulated(const PhaseSumInput& in, const uint32_t* hq, const uint32_t* kq,
+                                   const uint32_t* lq, const uint32_t* points, float* const* real,
+                                   float* const* imag)
 {
     const CosSinPair* table = TabulatedSinCos();
     for (long r0 = 0; r0 < in.reflectionCount; r0 += BlockSize) {
