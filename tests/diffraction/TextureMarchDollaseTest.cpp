@@ -176,6 +176,14 @@ TEST(TextureMarchDollase, RecomputesWhenAParameterOrTheAnglesChange)
     f.data.SetMaxSinThetaOvLambda(0.3f);
     f.texture.GetCorr();
     EXPECT_TRUE(f.texture.GetCorrClock() > last);
+    last = f.texture.GetCorrClock();
+    f.texture.GetCorr();
+    ASSERT_EQ(f.texture.GetCorrClock().Stamp(), last.Stamp());
+
+    // A second phase of the same fraction halves the weight of the first.
+    f.AddPhase(1, 1, 0, 1, 0);
+    EXPECT_NEAR(f.texture.GetCorr()(f.IndexOf(1, 0, 0)), 0.5f * 0.125f + 0.5f, 1e-6);
+    EXPECT_TRUE(f.texture.GetCorrClock() > last);
 }
 
 TEST(TextureMarchDollase, TheDirectionParametersKeepTheirValues)
