@@ -327,11 +327,14 @@ void PowderPatternDiffraction::GetIntegrationLimits(const CrystVector<long>*& fi
     first = &integrationFirst_;
     last = &integrationLast_;
     if (!HasPeaksToPlace()) {
+        // Emptied limits are a change too: the pattern must drop its old intervals.
+        if (integrationFirst_.GetElementCount() > 0) integrationLimitsClock_.Tick();
         integrationFirst_.Resize(0);
         integrationLast_.Resize(0);
         return;
     }
-    if (!(profileClock_ > integrationLimitsClock_)) return;
+    const bool sized = integrationFirst_.GetElementCount() == reflectionCount;
+    if (sized && !(profileClock_ > integrationLimitsClock_)) return;
     std::cout << " Integrated R/Rw-factors up to +/- " << IntegrationHalfWidth << "*FWHM" << std::endl;
     integrationFirst_.Resize(static_cast<int>(reflectionCount));
     integrationLast_.Resize(static_cast<int>(reflectionCount));

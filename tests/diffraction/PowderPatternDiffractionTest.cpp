@@ -511,3 +511,30 @@ TEST(PowderPatternDiffraction, CloneAndGeneGroups)
     EXPECT_EQ(groups(3), 5u);
     EXPECT_EQ(next, 6u);
 }
+
+TEST(PowderPatternDiffraction, IntegrationLimitsFollowAListThatEmptiesAndComesBack)
+{
+    PhaseFixture f;
+    f.Grid(10 * Degree, 1000);
+    const CrystVector<long>* first = nullptr;
+    const CrystVector<long>* last = nullptr;
+    f.phase->GetIntegrationLimits(first, last);
+    ASSERT_GT(first->GetElementCount(), 0);
+    const RefinableObjClock built = f.phase->GetIntegrationLimitsClock();
+
+    // A cell of 2 Angstrom puts its first line (45 degrees) beyond the grid.
+    MessageRecorder messages;
+    ParNamed(*f.structure.crystal, "a").SetValue(2);
+    f.pattern.PrepareForCalculation();
+    ASSERT_EQ(f.phase->GetReflectionCount(), 0);
+    f.phase->GetIntegrationLimits(first, last);
+    EXPECT_EQ(first->GetElementCount(), 0);
+    EXPECT_TRUE(f.phase->GetIntegrationLimitsClock() > built);
+
+    ParNamed(*f.structure.crystal, "a").SetValue(5);
+    f.pattern.PrepareForCalculation();
+    ASSERT_GT(f.phase->GetReflectionCount(), 0);
+    f.phase->GetIntegrationLimits(first, last);
+    EXPECT_EQ(first->GetElementCount(), f.phase->GetReflectionCount());
+    EXPECT_EQ(last->GetElementCount(), f.phase->GetReflectionCount());
+}
