@@ -1,3 +1,4 @@
+#include "io/SaveFile.h"
 #include "io/XMLCrystTag.h"
 #include "io/XmlText.h"
 #include "refinable/RefObjOpt.h"
@@ -5,6 +6,8 @@
 #include "refinable/RefinablePar.h"
 
 #include "support/ConsoleCapture.h"
+#include "support/FileText.h"
+#include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +235,54 @@ TEST(SaveFileText, IsTheSameUnderALocaleWithADecimalComma)
     EXPECT_EQ(read.x.GetMax(), 2000.25f);
     EXPECT_TRUE(parsedOk);
     EXPECT_EQ(parsed, 0.75f);
+}
+
+TEST(SaveFileText, SavesAndLoadsTheSameFileUnderALocaleWithADecimalComma)
+{
+    ScopedWorkDir dir;
+    ParOwner owner;
+    owner.value = 0.5f;
+    // An element writer that puts numbers on its stream directly, as lists do.
+    const std::vector<SavedRegistry> registries = {[&owner] {
+        return std::vector<SavedObject>{{"Crystal \"c\"", [&owner](std::ostream& os) {
+                                             os << "  <Crystal Name=\"c\">" << 1234.5f << ' ' << 12345L << '\n';
+                                             owner.x.WriteXML(os, 2);
+                                             os << "\n  </Crystal>\n";
+                                         }}};
+    }};
+    // Everything after the date, which differs between two saves.
+    const auto body = [] {
+        const std::string text = ReadFileText("all.xml");
+        return text.substr(text.find("\">\n"));
+    };
+    ASSERT_TRUE(SaveAllObjectsToXML("all.xml", SaveMode::ReplaceAtomically, registries).ok);
+    const std::string classic = body();
+
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const bool savedOk = SaveAllObjectsToXML("all.xml", SaveMode::ReplaceAtomically, registries).ok;
+    const std::string underComma = body();
+    ParOwner read;
+    const std::vector<ElementLoader> loaders = {{"Crystal", [&read] {
+                                                    return LoadedObject{
+                                                        [&read](std::istream& is, const XMLCrystTag&) {
+                                                            float number = 0;
+                                                            long integer = 0;
+                                                            ReadNumber(is, number);
+                                                            ReadNumber(is, integer);
+                                                            const XMLCrystTag par(is);
+                                                            read.x.ReadXML(is, par);
+                                                            EXPECT_EQ(number, 1234.5f);
+                                                            EXPECT_EQ(integer, 12345);
+                                                        },
+                                                        [] {}};
+                                                }}};
+    const LoadResult loaded = LoadAllObjectsFromXML("all.xml", loaders);
+    std::locale::global(previous);
+
+    EXPECT_TRUE(savedOk);
+    EXPECT_EQ(underComma, classic);
+    EXPECT_NE(classic.find(">1234.5 12345\n"), std::string::npos) << classic;
+    EXPECT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(loaded.created, 1);
+    EXPECT_EQ(read.value, 0.5f);
 }

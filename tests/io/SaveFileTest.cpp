@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace Tessera;
 
@@ -150,4 +153,27 @@ TEST(SaveAllObjectsToXML, InEmergencyModeLeavesOutOnlyTheObjectThatFails)
         << console.Text();
     EXPECT_EQ(AfterDate(ReadFileText("all.xml")),
               "\">\n" + Element("Crystal", "a") + Element("GlobalOptimObj", "c") + "</Tessera>");
+}
+
+TEST(SaveAllObjectsToXML, RemovesItsTemporaryFileWhenWritingItFails)
+{
+    ScopedWorkDir dir;
+    TopObjectDoubles doubles;
+    new TopObjectDouble(doubles.crystals, "Crystal", "a");
+    WriteFileText("all.xml", "old");
+    // A file-size limit makes the write into the temporary file fail, also as root.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit small = previousLimit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveResult result = SaveAllObjectsToXML("all.xml", SaveMode::ReplaceAtomically, doubles.Saved());
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("all.xml"), std::string::npos) << result.message;
+    EXPECT_EQ(ReadFileText("all.xml"), "old");
+    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"all.xml"});
 }

@@ -16,11 +16,11 @@
 #include "support/ConsoleCapture.h"
 #include "support/DigitPattern.h"
 #include "support/FileText.h"
+#include "support/NewTopLevelObjects.h"
 #include "support/ScopedWorkDir.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -68,46 +68,6 @@ private:
     float value_ = 0.5f;
     RefinablePar x_{"x", &value_, 0, 1, ParTypeRoot, 0, true, false, true, false, 1, 1};
     RefObjOpt option_;
-};
-
-// Deletes, when it goes, every member that joined the registry after its construction.
-template <class T>
-class NewMembers {
-public:
-    explicit NewMembers(ObjRegistry<T>& registry) : registry_(registry), before_(registry.Snapshot()) {}
-    ~NewMembers()
-    {
-        for (T* obj : Created()) delete obj;
-    }
-    NewMembers(const NewMembers&) = delete;
-    NewMembers& operator=(const NewMembers&) = delete;
-
-    std::vector<T*> Created() const
-    {
-        std::vector<T*> created;
-        for (T* obj : registry_.Snapshot()) {
-            if (std::find(before_.begin(), before_.end(), obj) == before_.end()) created.push_back(obj);
-        }
-        return created;
-    }
-    long Count() const { return long(Created().size()); }
-
-private:
-    ObjRegistry<T>& registry_;
-    std::vector<T*> before_;
-};
-
-// The objects made in one test, per top-level registry.
-struct NewTopLevelObjects {
-    NewMembers<Crystal> crystals{CrystalRegistry()};
-    NewMembers<DiffractionDataSingleCrystal> singleCrystalData{SingleCrystalDataRegistry()};
-    NewMembers<PowderPattern> patterns{PowderPatternRegistry()};
-    NewMembers<OptimizationObj> optimizers{OptimizationObjRegistry};
-
-    std::vector<long> Counts() const
-    {
-        return {crystals.Count(), singleCrystalData.Count(), patterns.Count(), optimizers.Count()};
-    }
 };
 
 std::string ElementOf(const std::string& element, const std::string& name)

@@ -1,9 +1,12 @@
 // Fuzz target of the loader: any bytes load to a result (a failure is no
-// finding) without a crash, a leak or a hang. The emergency save is off, and
-// the objects that an input created are deleted before the next input.
+// finding) without a crash, a leak or a hang, once into doubles that read
+// their Par and Option children and once through the program's own element
+// table. The emergency save is off, and the objects that an input created are
+// deleted before the next input.
 #include "io/SaveFile.h"
 #include "refinable/TesseraException.h"
 
+#include "support/NewTopLevelObjects.h"
 #include "support/TopObjectDouble.h"
 
 #include <cstddef>
@@ -25,8 +28,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    TopObjectDoubles doubles;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    Tessera::LoadObjectsFromStream(in, doubles.Loaders());
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    {
+        TopObjectDoubles doubles;
+        std::istringstream in(text);
+        Tessera::LoadObjectsFromStream(in, doubles.Loaders());
+    }
+    NewTopLevelObjects made;
+    std::istringstream in(text);
+    Tessera::LoadObjectsFromStream(in);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "support/ConsoleCapture.h"
 #include "support/FileText.h"
+#include "support/NewTopLevelObjects.h"
 #include "support/ScopedSaveFunction.h"
 #include "support/TagRoundTrip.h"
 #include "support/TopObjectDouble.h"
@@ -33,6 +34,17 @@ LoadResult Load(const std::string& text, long* created = nullptr)
     const LoadResult result = LoadObjectsFromStream(in, doubles.Loaders());
     EXPECT_EQ(result.created, doubles.Count());
     if (created != nullptr) *created = doubles.Count();
+    return result;
+}
+
+// Loads the text with the program's own element table, deleting what it made.
+LoadResult LoadIntoProgram(const std::string& text, long* created = nullptr)
+{
+    NewTopLevelObjects made;
+    std::istringstream in(text);
+    const LoadResult result = LoadObjectsFromStream(in);
+    EXPECT_EQ(result.created, made.Count());
+    if (created != nullptr) *created = made.Count();
     return result;
 }
 
@@ -125,5 +137,25 @@ TEST_F(LoadRobustness, HandMadeDamageEnds)
         const LoadResult result = Load(c.text);
         EXPECT_EQ(result.ok, c.ok) << result.message;
         ExpectTagsRoundTrip(c.text);
+    }
+}
+
+TEST_F(LoadRobustness, TheProgramsOwnReadersEndOnTheSameDamage)
+{
+    long created = 0;
+    const LoadResult whole = LoadIntoProgram(seed_, &created);
+    EXPECT_TRUE(whole.ok) << whole.message;
+    EXPECT_EQ(created, 5);
+    for (std::size_t size = 0; size < seed_.size(); ++size) {
+        EXPECT_FALSE(LoadIntoProgram(seed_.substr(0, size)).ok) << size;
+    }
+    SeedRandom(20261226);
+    for (int i = 0; i < 2000; ++i) LoadIntoProgram(Mutated(seed_));
+    for (const std::string& text :
+         {Edited(seed_, "Name=\"Cimetidine\"", "Name=\"Cimetidine"),
+          Edited(seed_, "SpaceGroup=\"P 21/c\">", "SpaceGroup=\"P 21/c\""),
+          Edited(seed_, "Choice=\"1\"", "Choice=\"99\""), Edited(seed_, ">0.125<", ">nan<"),
+          Edited(seed_, ">0.125<", std::string(">0.1\0<", 6))}) {
+        LoadIntoProgram(text);
     }
 }
