@@ -1,5 +1,7 @@
 #include "diffraction/DiffractionDataSingleCrystal.h"
 
+#include "diffraction/AgreementSums.h"
+
 #include "model/Crystal.h"
 #include "refinable/RefinableObjRegistries.h"
 #include "refinable/TesseraException.h"
@@ -23,24 +25,6 @@ const std::string* TwinningChoiceNames()
     static const std::string* const names =
         new std::string[2]{"None", "Sum metrically equivalent reflections"};
     return names;
-}
-
-// Adds one term, formed in double, to a float accumulator.
-inline void Accumulate(float& sum, double term)
-{
-    sum = static_cast<float>(sum + term);
-}
-
-// sqrt(numerator / denominator), or 1 with a console line when the
-// denominator is 0, so that no NaN reaches the optimizer.
-float RatioRoot(float numerator, float denominator, const char* who)
-{
-    if (!(denominator > 0.0f)) {
-        std::cout << "DiffractionDataSingleCrystal::" << who
-                  << "(): no observed intensity to compare with, returning 1" << std::endl;
-        return 1.0f;
-    }
-    return std::sqrt(numerator / denominator);
 }
 
 // Calculated, observed and weight values of the compared data: the used
@@ -297,11 +281,9 @@ float DiffractionDataSingleCrystal::R() const
     float numerator = 0.0f;
     float denominator = 0.0f;
     for (long i = 0; i < d.count; ++i) {
-        const double difference = double(d.calc(i)) - d.obs(i);
-        Accumulate(numerator, difference * difference);
-        Accumulate(denominator, double(d.obs(i)) * d.obs(i));
+        AddResidual(numerator, denominator, d.calc(i), d.obs(i));
     }
-    return RatioRoot(numerator, denominator, "R");
+    return RatioRoot(numerator, denominator, "DiffractionDataSingleCrystal::R");
 }
 
 float DiffractionDataSingleCrystal::Rw() const
@@ -315,11 +297,9 @@ float DiffractionDataSingleCrystal::Rw() const
     float numerator = 0.0f;
     float denominator = 0.0f;
     for (long i = 0; i < d.count; ++i) {
-        const double difference = double(d.calc(i)) - d.obs(i);
-        Accumulate(numerator, d.weight(i) * difference * difference);
-        Accumulate(denominator, double(d.weight(i)) * d.obs(i) * d.obs(i));
+        AddResidual(numerator, denominator, d.calc(i), d.obs(i), d.weight(i));
     }
-    return RatioRoot(numerator, denominator, "Rw");
+    return RatioRoot(numerator, denominator, "DiffractionDataSingleCrystal::Rw");
 }
 
 float DiffractionDataSingleCrystal::Chi2() const

@@ -7,6 +7,8 @@
 // term formed in double.
 #include "diffraction/PowderPattern.h"
 
+#include "diffraction/AgreementSums.h"
+
 #include "refinable/TesseraException.h"
 #include "vector/Formatters.h"
 #include "vector/MatrixAlgebra.h"
@@ -20,23 +22,6 @@ namespace Tessera {
 
 namespace {
 
-// Adds one term, formed in double, to a float accumulator.
-inline void Accumulate(float& sum, double term)
-{
-    sum = static_cast<float>(sum + term);
-}
-
-// sqrt(numerator / denominator), or 1 (the worst agreement) with a console
-// line when the denominator is 0: never NaN, never a perfect 0.
-float RatioRoot(float numerator, float denominator, const char* who)
-{
-    if (!(denominator > 0.0f)) {
-        std::cout << "PowderPattern::" << who
-                  << "(): no observed intensity to compare with, returning 1" << std::endl;
-        return 1.0f;
-    }
-    return std::sqrt(numerator / denominator);
-}
 
 // A copy of v with n elements, those beyond the end of v set to 0.
 CrystVector<float> PaddedTo(const CrystVector<float>& v, int n)
@@ -147,12 +132,10 @@ float PowderPattern::R()
     float denominator = 0.0f;
     ForEachFittedRun([&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
-            const double difference = double(calc_(k)) - obs_(k);
-            Accumulate(numerator, difference * difference);
-            Accumulate(denominator, double(obs_(k)) * obs_(k));
+            AddResidual(numerator, denominator, calc_(k), obs_(k));
         }
     });
-    return RatioRoot(numerator, denominator, "R");
+    return RatioRoot(numerator, denominator, "PowderPattern::R");
 }
 
 float PowderPattern::Rw()
@@ -163,12 +146,10 @@ float PowderPattern::Rw()
     float denominator = 0.0f;
     ForEachFittedRun([&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
-            const double difference = double(calc_(k)) - obs_(k);
-            Accumulate(numerator, weight_(k) * difference * difference);
-            Accumulate(denominator, double(weight_(k)) * obs_(k) * obs_(k));
+            AddResidual(numerator, denominator, calc_(k), obs_(k), weight_(k));
         }
     });
-    return RatioRoot(numerator, denominator, "Rw");
+    return RatioRoot(numerator, denominator, "PowderPattern::Rw");
 }
 
 float PowderPattern::IntegratedR()
@@ -180,11 +161,9 @@ float PowderPattern::IntegratedR()
     for (int s = 0; s < intervalFirst_.GetElementCount(); ++s) {
         float calcSum = 0.0f;
         for (long p = intervalFirst_(s); p <= intervalLast_(s); ++p) Accumulate(calcSum, calc_(p));
-        const double difference = double(calcSum) - integratedObs_(s);
-        Accumulate(numerator, difference * difference);
-        Accumulate(denominator, double(integratedObs_(s)) * integratedObs_(s));
+        AddResidual(numerator, denominator, calcSum, integratedObs_(s));
     }
-    return RatioRoot(numerator, denominator, "IntegratedR");
+    return RatioRoot(numerator, denominator, "PowderPattern::IntegratedR");
 }
 
 float PowderPattern::IntegratedRw()
@@ -196,12 +175,9 @@ float PowderPattern::IntegratedRw()
     for (int s = 0; s < intervalFirst_.GetElementCount(); ++s) {
         float calcSum = 0.0f;
         for (long p = intervalFirst_(s); p <= intervalLast_(s); ++p) Accumulate(calcSum, calc_(p));
-        const double w = integratedWeight_(s);
-        const double difference = double(calcSum) - integratedObs_(s);
-        Accumulate(numerator, w * difference * difference);
-        Accumulate(denominator, w * integratedObs_(s) * integratedObs_(s));
+        AddResidual(numerator, denominator, calcSum, integratedObs_(s), integratedWeight_(s));
     }
-    return RatioRoot(numerator, denominator, "IntegratedRw");
+    return RatioRoot(numerator, denominator, "PowderPattern::IntegratedRw");
 }
 
 void PowderPattern::FindScalableComponents()
