@@ -3,6 +3,7 @@
 #include "model/Atom.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZScatterer.h"
 
 namespace TestWindows {
 
@@ -42,14 +43,20 @@ Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatteringPowerAtom(
     return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
 }
 
-Tessera::WindowPeer* RecordingStructureWindows::CreateWXZScatterer(wxWindow*, Tessera::ZScatterer*)
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXZScatterer(wxWindow* parent,
+                                                                   Tessera::ZScatterer* scatterer)
 {
-    return NoDoubleYet("WXZScatterer");
+    const std::string label = "zscatterer " + scatterer->GetName();
+    Events().push_back("create " + label);
+    Tessera::RefinableObj* object = scatterer;
+    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
 }
 
-Tessera::WindowPeer* RecordingStructureWindows::CreateWXZAtom(wxWindow*, Tessera::ZAtom*)
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXZAtom(wxWindow* parent, Tessera::ZAtom* row)
 {
-    return NoDoubleYet("WXZAtom");
+    const std::string label = "zatom " + row->GetName();
+    Events().push_back("create " + label);
+    return new FakeWindow(label, parent, [row] { row->WXForgetPeer(); });
 }
 
 Tessera::WindowPeer* RecordingStructureWindows::CreateWXCrystal(wxWindow*, Tessera::Crystal*)
