@@ -14,6 +14,7 @@
 #include "optim/OptimizationObj.h"
 #include "refinable/RefinableObjRegistries.h"
 #include "support/ConsoleCapture.h"
+#include "support/VectorFromList.h"
 #include "support/ZMatrixFixtures.h"
 #include "vector/Random.h"
 
@@ -393,14 +394,6 @@ private:
     ZScatterer* molecule_;
 };
 
-CrystVector<float> Weights(std::initializer_list<float> values)
-{
-    CrystVector<float> w(int(values.size()));
-    int i = 0;
-    for (float v : values) w(i++) = v;
-    return w;
-}
-
 } // namespace
 
 TEST(ZMoveMinimizer, NamesAndWeightedCost)
@@ -416,7 +409,7 @@ TEST(ZMoveMinimizer, NamesAndWeightedCost)
     minimizer.RecordConformation();
     EXPECT_EQ(minimizer.GetWeights().GetElementCount(), 3);
     EXPECT_EQ(minimizer.GetWeights().Min(), 1);
-    minimizer.SetWeights(Weights({1, 0, 2}));
+    minimizer.SetWeights(VectorFromList({1, 0, 2}));
     EXPECT_EQ(minimizer.GetCostFunctionValue(0), 0);
     // Row 1 moves by 0.3 A with weight 0, row 2 by 0.5 A with weight 2.
     Par(m, "Length1-0").SetValue(1.3f);
@@ -439,7 +432,7 @@ TEST(ZMoveMinimizer, RunsOnlyWithAWeightOfAtLeastOneThousandth)
             auto minimizer = std::make_unique<ZMoveMinimizer>(m);
             for (long i = 0; i < m.GetParameterCount(); ++i) minimizer->AddParameter(m.GetPar(i));
             minimizer->RecordConformation();
-            minimizer->SetWeights(Weights({largest, 0, largest / 2}));
+            minimizer->SetWeights(VectorFromList({largest, 0, largest / 2}));
             SeedRandom(3);
             const int first = NextRandom();
             SeedRandom(3);
