@@ -96,9 +96,9 @@ void PlanConformationMove(const ZScatterer& molecule, long b, int kind, Conforma
         const long bondB = molecule.GetAtomBondAtom(b), angleA = molecule.GetAtomAngleAtom(b);
         w.Fill(0);
         w(bondB) = 1;
-        // One pass: a row joins when its bond row already has. Rows bonded to
-        // a later row, and b's own branch when it hangs from B, join as the
-        // pass reaches them.
+        // One pass in index order: a row joins when its bond row already has,
+        // so all of B's branch joins, b and its own branch included; A joins
+        // only after the pass, without its branch.
         for (long v = 0; v < rows; ++v)
             if (w(molecule.GetAtomBondAtom(v)) > 0.1f) w(v) = 1;
         w(angleA) = 1;
