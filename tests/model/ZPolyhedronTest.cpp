@@ -124,10 +124,10 @@ TEST(ZPolyhedron, ShapesHoldInEveryOrientation)
     };
     const float orientations[][3] = {{0, 0, 0}, {0.3f, 1.1f, -0.7f}, {2.0f, -0.4f, 0.9f}};
     const double d = 2.0;
+    PolyhedronCrystal crystal;
     for (const ShapeCase& c : cases) {
         for (const auto& o : orientations) {
             SCOPED_TRACE("type " + std::to_string(c.type) + " phi " + std::to_string(o[0]));
-            PolyhedronCrystal crystal;
             ZPolyhedron& poly = crystal.Add(c.type, float(d), o[0], o[1], o[2]);
             ASSERT_EQ(poly.GetZAtomRegistry().GetCount(), c.rows);
             EXPECT_EQ(poly.GetComponentCount(), c.components);
@@ -192,10 +192,11 @@ TEST(ZPolyhedron, RowsNamesOccupanciesAndFaces)
          {}},
         {10, {}, {}},
     };
+    PolyhedronCrystal crystal;
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.type));
-        PolyhedronCrystal crystal;
         // The power names at construction make the row names.
+        crystal.o().SetName("O");
         ZPolyhedron& poly = crystal.Add(c.type, 2.0f);
         crystal.o().SetName("Oxide");
         const ObjRegistry<ZAtom>& rows = poly.GetZAtomRegistry();
