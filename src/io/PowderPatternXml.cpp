@@ -67,8 +67,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
 {
     XMLCrystTag tag("PowderPattern");
     tag.AppendAttribute("Name", GetName());
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     GetPar(&twoThetaZero_)->WriteXML(out, "2ThetaZero", indent + 1);
     out << '\n';
     GetPar(&twoThetaDisplacement_)->WriteXML(out, "2ThetaDisplacement", indent + 1);
@@ -94,8 +93,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
     XMLCrystTag list("IobsSigmaWeightList");
     list.AppendAttribute("TThetaMin", DegreesText(twoThetaMin_));
     list.AppendAttribute("TThetaStep", DegreesText(twoThetaStep_));
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteTagLine(out, indent + 1, list);
     const long count = pointCount_;
     if (obs_.GetElementCount() < count || sigma_.GetElementCount() < count ||
         weight_.GetElementCount() < count) {
@@ -107,9 +105,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
         out << ValueOrZero(obs_, i) << ' ' << ValueOrZero(sigma_, i) << ' ' << ValueOrZero(weight_, i)
             << " \n";
     }
-    list.SetEndTag(true);
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteEndTagLine(out, indent + 1, list);
 
     for (int i = 0; i < excludedMin_.GetElementCount(); ++i) {
         XMLCrystTag region("Exclude2Theta");
@@ -118,9 +114,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
         region.SetEndTag(true);
         out << region << '\n';
     }
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent, tag);
 }
 
 void PowderPattern::ReadXML(std::istream& in, const XMLCrystTag& startTag)
@@ -210,23 +204,17 @@ void PowderPatternBackground::WriteXML(std::ostream& out, int indent) const
     tag.AppendAttribute("Name", GetName());
     if (interpolation_ == LinearInterpolation) tag.AppendAttribute("Interpolation", "Linear");
     if (interpolation_ == SplineInterpolation) tag.AppendAttribute("Interpolation", "Spline");
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     XMLCrystTag list("TThetaIntensityList");
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteTagLine(out, indent + 1, list);
     for (int i = 0; i < static_cast<int>(pointCount_); ++i) {
         const RefinablePar* par = GetPar(pointIntensities_.GetDataPointer() + i);
         WriteIndent(out, indent + 2);
         out << NumberText(points2Theta_(i) * RadiansToDegrees) << ' ' << pointIntensities_(i) << ' '
             << FlagText(par != nullptr && !par->IsFixed()) << " \n";
     }
-    list.SetEndTag(true);
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent + 1, list);
+    WriteEndTagLine(out, indent, tag);
 }
 
 void PowderPatternBackground::ReadXML(std::istream& in, const XMLCrystTag& startTag)
