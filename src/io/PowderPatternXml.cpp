@@ -40,13 +40,13 @@ namespace {
 std::string DegreesText(float radians) { return NumberText(radians * RadiansToDegrees); }
 
 // A degree attribute of the list tag into radians; an unreadable one keeps value.
-void ReadDegreeAttribute(const XMLCrystTag& tag, int i, float& value)
+void ReadDegreeAttribute(const std::string& pattern, const XMLCrystTag& tag, int i, float& value)
 {
     float degrees = 0;
     if (ParseNumber(tag.GetAttributeValue(i), degrees)) {
         value = static_cast<float>(degrees * DegreesToRadians);
     } else {
-        XmlWarn("PowderPattern::ReadXML(): cannot read " + tag.GetAttributeName(i) + "=\"" +
+        XmlWarn("PowderPattern::ReadXML(): " + pattern + ": cannot read " + tag.GetAttributeName(i) + "=\"" +
                 tag.GetAttributeValue(i) + "\"; ignored");
     }
 }
@@ -188,8 +188,8 @@ void PowderPattern::ReadObservedRows(std::istream& in, const XMLCrystTag& listTa
     float twoThetaMin = twoThetaMin_;
     float step = twoThetaStep_;
     for (int i = 0; i < static_cast<int>(listTag.GetAttributeCount()); ++i) {
-        if (listTag.GetAttributeName(i) == "TThetaMin") ReadDegreeAttribute(listTag, i, twoThetaMin);
-        if (listTag.GetAttributeName(i) == "TThetaStep") ReadDegreeAttribute(listTag, i, step);
+        if (listTag.GetAttributeName(i) == "TThetaMin") ReadDegreeAttribute(GetName(), listTag, i, twoThetaMin);
+        if (listTag.GetAttributeName(i) == "TThetaStep") ReadDegreeAttribute(GetName(), listTag, i, step);
     }
     using enum ColumnKind;
     std::vector<NumberColumn> rows;
