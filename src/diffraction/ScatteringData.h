@@ -83,6 +83,8 @@ public:
     long GetRadiationType() const;
     CrystVector<float> GetWavelength() const;
 
+    // GetAttachedCrystal needs one.
+    bool HasAttachedCrystal() const { return crystal != nullptr; }
     Crystal& GetAttachedCrystal() { return *crystal; }
     const Crystal& GetAttachedCrystal() const { return *crystal; }
 
@@ -135,6 +137,9 @@ public:
     void CalcStructureFactors();
 
 protected:
+    // Raises the library error that no crystal is attached.
+    [[noreturn]] static void RaiseNoCrystal();
+
     long reflectionCount = 0;
     CrystVector<float> h, k, l;
     CrystVector<long> intH, intK, intL;
@@ -184,7 +189,6 @@ protected:
 
 private:
     void AddGlobalBisoParameter();
-    [[noreturn]] static void RaiseNoCrystal();
     // The list becomes the given reflections, in that order.
     void KeepReflections(const CrystVector<long>& positions);
     // Geometrical factors of `list` over the first `reflections` reflections.
