@@ -38,9 +38,9 @@ struct TwoFields {
         b = frame.window->AddField(new CountingField(frame.window, "b:", -1, &valueB, 80));
         frame.window->RefreshControls();
     }
-    TestFrame frame;
     float valueA = 1;
     float valueB = 2;
+    TestFrame frame;
     CountingField* a;
     CountingField* b;
 };

@@ -7,9 +7,11 @@
 #include "gui/WXCrystObjBasic.h"
 #include "gui/WXCrystObjBasicList.h"
 #include "gui/WindowIds.h"
+#include "support/gui/GuiTestTools.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <functional>
@@ -66,12 +68,25 @@ private:
     int refreshRequests_ = 0;
 };
 
-// A shown frame holding one TestObjectWindow; the harness destroys leftovers.
+// A shown frame holding one TestObjectWindow, destroyed with the scope (after
+// the model values declared before it, which its fields read until then).
 struct TestFrame {
     TestFrame() : frame(new wxFrame(nullptr, wxID_ANY, "test")), window(new TestObjectWindow(frame))
     {
         frame->Show();
     }
+    ~TestFrame()
+    {
+        if (!alive) return;
+        alive->Destroy();
+        GuiTest::Pump();
+    }
+    TestFrame(const TestFrame&) = delete;
+    TestFrame& operator=(const TestFrame&) = delete;
+
     wxFrame* frame;
     TestObjectWindow* window;
+
+private:
+    wxWeakRef<wxFrame> alive{frame};
 };

@@ -30,8 +30,8 @@ TEST(WXFieldPar, CommittedTextStoresItsLeadingFiniteNumber)
         {"1e39", 0, "0.000000"},   {"", 0, "0.000000"},     {"-0.25", -0.25f, "-0.250000"},
     };
     for (const FloatCase& c : cases) {
-        TestFrame frame;
         float value = 3;
+        TestFrame frame;
         auto* field = frame.window->AddField(new WXFieldPar<float>(frame.window, "v:", -1, &value, 80));
         frame.window->RefreshControls();
         GuiTest::EnterText(field, c.typed);
@@ -40,15 +40,13 @@ TEST(WXFieldPar, CommittedTextStoresItsLeadingFiniteNumber)
         EXPECT_EQ(GuiTest::FieldText(field), c.typed);
         frame.window->ReadModel();
         EXPECT_EQ(GuiTest::FieldText(field), c.shown) << '"' << c.typed << '"';
-        frame.frame->Destroy();
-        GuiTest::Pump();
     }
 }
 
 TEST(WXFieldPar, LongFieldsReadWholeNumbers)
 {
-    TestFrame frame;
     long value = 5;
+    TestFrame frame;
     auto* field = frame.window->AddField(new WXFieldPar<long>(frame.window, "n:", -1, &value, 80));
     frame.window->RefreshControls();
     EXPECT_EQ(GuiTest::FieldText(field), "5");
@@ -65,8 +63,8 @@ TEST(WXFieldPar, LongFieldsReadWholeNumbers)
 
 TEST(WXFieldPar, ShowsNothingUntilTheFirstRefreshAndKeepsTheUsersTextWhenNothingChanged)
 {
-    TestFrame frame;
     float value = 1;
+    TestFrame frame;
     auto* field = frame.window->AddField(new WXFieldPar<float>(frame.window, "v:", -1, &value, 80));
     EXPECT_EQ(GuiTest::FieldText(field), "");
     frame.window->RefreshControls();
@@ -80,8 +78,8 @@ TEST(WXFieldPar, ShowsNothingUntilTheFirstRefreshAndKeepsTheUsersTextWhenNothing
 
 TEST(WXFieldPar, TypedKeysPassTheNumericFilter)
 {
-    TestFrame frame;
     float value = 1;
+    TestFrame frame;
     auto* field = frame.window->AddField(new WXFieldPar<float>(frame.window, "v:", -1, &value, 80));
     frame.frame->SetSize(0, 0, 300, 100);
     frame.window->RefreshControls();
