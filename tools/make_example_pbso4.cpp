@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     constexpr unsigned StartSeed = 7;
 
     PbSO4::Model model = PbSO4::BuildModel();
-    Tessera::SeedRandom(StartSeed);
+    SeedRandom(StartSeed);
     PbSO4::RandomizeAtoms(model);
     Tessera::MonteCarloObj optimizer("PbSO4 solution");
     PbSO4::SetUpSolution(optimizer, model);
