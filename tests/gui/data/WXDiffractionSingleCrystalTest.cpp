@@ -4,6 +4,7 @@
 #include "DataWindowFixture.h"
 
 #include "gui/WXCrystMainFrame.h"
+#include "gui/PendingInput.h"
 #include "gui/WXCrystMenuBar.h"
 #include "gui/WindowIds.h"
 #include "model/ElementTables.h"
@@ -548,9 +549,64 @@ TEST(WXDiffractionSingleCrystal, ReadModelOnAWorkerChangesNoControlUntilEventsRu
         return GuiTest::FieldText(wavelength) == "0.800000" && GuiTest::FieldText(rate) == "0.250000" &&
                GuiTest::FieldText(limit) == "0.500000";
     }));
+    // The row alone, refreshed by its radiation: it posts its own request.
+    f.data->SetWavelength(0.6f);
+    std::thread([&] { f.data->GetRadiation().RefreshDisplay(); }).join();
+    EXPECT_EQ(GuiTest::FieldText(wavelength), "0.800000");
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return GuiTest::FieldText(wavelength) == "0.600000"; }));
 
     // A commit of the limit is a plain store, read back at once.
     GuiTest::EnterText(limit, "0.75");
     EXPECT_EQ(f.data->GetMaxSinThetaOvLambda(), 0.75f);
     EXPECT_EQ(GuiTest::FieldText(limit), "0.750000");
+}
+
+TEST(WXDiffractionSingleCrystal, CommandsCommitThePendingFieldFirstButTheImportsDoNot)
+{
+    DataWindowFrame f;
+    WXField* limit = FieldLabelled(f.window, "Max Sin(theta)/lambda:");
+    using Script = std::function<void(ScriptedPrompts&)>;
+    const Script cancelImport = [](ScriptedPrompts& p) {
+        p.ExpectFilePath("Choose file to import from", "*.*", std::nullopt, OpenStyle);
+    };
+    struct Case {
+        int id;
+        bool commits;
+        Script cancel;
+    };
+    const Case cases[] = {
+        {ID_SINGLE_CRYSTAL_MENU_SAVE_HKL_IOBS_ICALC, true,
+         [](ScriptedPrompts& p) { p.ExpectFilePath("Choose a file", "*.txt", std::nullopt, SaveStyle); }},
+        {ID_SINGLE_CRYSTAL_MENU_SIMULATE, true,
+         [](ScriptedPrompts& p) {
+             p.ExpectText("Theta Max", "Enter maximum Theta (degrees)", "50", std::nullopt);
+         }},
+        {ID_SINGLE_CRYSTAL_MENU_IMPORT_HKL_IOBS, false, cancelImport},
+        {ID_SINGLE_CRYSTAL_MENU_IMPORT_HKL_IOBS_SIGMA, false, cancelImport},
+        {123, true, [](ScriptedPrompts&) {}},
+        {125, true,
+         [](ScriptedPrompts& p) {
+             p.ExpectText("new Wavelength:", "Enter new Wavelength (Angstroems)", "1", std::nullopt);
+         }},
+        {ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON, true,
+         [](ScriptedPrompts& p) {
+             p.ExpectChoice("Choose a Crystal Structure:", "Choose", {"Crystal:NaCl"}, std::nullopt);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        f.data->SetMaxSinThetaOvLambda(10);
+        f.window->ReadModel();
+        GuiTest::EnterText(limit, "0.5", false);
+        {
+            ScriptedPrompts prompts;
+            c.cancel(prompts);
+            if (c.id == ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)
+                f.ClickCrystalButton();
+            else
+                f.Command(c.id);
+        }
+        EXPECT_EQ(f.data->GetMaxSinThetaOvLambda(), c.commits ? 0.5f : 10.0f);
+        CommitPendingInput();
+    }
 }
