@@ -172,6 +172,7 @@ TEST(WXDiffractionSingleCrystal, MadeByTheMainWindowShowsTitleRowCrystalAndLimit
     EXPECT_EQ(column[1], window->GetMenuBar());
     EXPECT_EQ(LabelOf(column[2]), "Twinning correction");
     EXPECT_EQ(column[3], dynamic_cast<wxWindow*>(data->GetRadiation().WXGetPeer()));
+    EXPECT_GE(column[3]->GetSize().GetWidth(), column[3]->GetSizer()->CalcMin().GetWidth()) << "the row is whole";
     EXPECT_EQ(LabelOf(column[4]), "Crystal:");
     EXPECT_EQ(window->FindWindow(ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)->GetLabel(), "NaCl");
     EXPECT_EQ(LabelOf(column[5]), "Max Sin(theta)/lambda:");
@@ -209,10 +210,15 @@ TEST(WXDiffractionSingleCrystal, CrystalButtonShowsTheChosenCrystalAndReplacesTh
     EXPECT_EQ(std::count(subObjects.begin(), subObjects.end(), f.structure.crystal.get()), 0);
     EXPECT_EQ(std::count(subObjects.begin(), subObjects.end(), other.crystal.get()), 1);
 
-    f.frame->SetSize(0, 0, 1000, 260);
     GuiTest::Pump(50);
     const wxImage shot = GuiTest::SaveWindowShot(f.frame, "single_crystal_window");
     EXPECT_GT(GuiTest::DistinctColours(shot), 2u);
+
+    // A crystal deleted first leaves the data set without one, and the button says so.
+    other.crystal.reset();
+    f.window->ReadModel();
+    EXPECT_FALSE(f.data->HasAttachedCrystal());
+    EXPECT_EQ(f.CrystalCaption(), "Crystal:");
 }
 
 TEST(WXDiffractionSingleCrystal, MenusListTheirItemsInOrderWithTheUnreadableFormatGreyed)
@@ -519,10 +525,7 @@ TEST(WXDiffractionSingleCrystal, CancelledAndRefusedInputChangesNothing)
             ConsoleCapture quiet;
             ScriptedPrompts prompts;
             c.script(prompts);
-            if (c.id == ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)
-                f.ClickCrystalButton();
-            else
-                f.Command(c.id);
+            f.Send(c.id);
         }
         before.ExpectSame(*f.data);
         if (!c.libraryRaises) {
@@ -601,10 +604,7 @@ TEST(WXDiffractionSingleCrystal, CommandsCommitThePendingFieldFirstButTheImports
         {
             ScriptedPrompts prompts;
             c.cancel(prompts);
-            if (c.id == ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)
-                f.ClickCrystalButton();
-            else
-                f.Command(c.id);
+            f.Send(c.id);
         }
         EXPECT_EQ(f.data->GetMaxSinThetaOvLambda(), c.commits ? 0.5f : 10.0f);
         CommitPendingInput();
