@@ -14,8 +14,9 @@ bool AddProfileRow(CrystVector<float>& calc, const float* row, long halfWidth, l
     const long first = center - halfWidth;
     const long kBegin = std::max(0L, -first);
     const long kEnd = std::min(2 * halfWidth, pointCount - 1 - first);
-    float* out = calc.GetDataPointer();
-    for (long k = kBegin; k <= kEnd; ++k) out[first + k] += row[k] * intensity;
+    float* __restrict out = calc.GetDataPointer() + first;
+    const float* __restrict in = row;
+    for (long k = kBegin; k <= kEnd; ++k) out[k] += in[k] * intensity;
     return true;
 }
 
