@@ -185,8 +185,8 @@ private:
     // The observed points, the weights (or none) and the background (or none)
     // of the point-by-point sums.
     PointData FittedPointData(bool weighted) const;
-    // R or Rw over the fitted runs.
-    float PointR(bool weighted, const char* operation);
+    // R or Rw over the fitted runs of calc as it is.
+    float PointR(bool weighted, const char* operation) const;
     // Fills the normal system of the point-by-point fit, weighted or not.
     void BuildPointFit(bool weighted);
     // Fills the normal system of the fit over the integration intervals.

@@ -41,6 +41,8 @@ public:
 
     bool IsScalable() const { return isScalable_; }
     const RefinableObjClock& GetCalcClock() const { return calcClock_; }
+    // The calculated pattern as last computed, not brought up to date.
+    const CrystVector<float>& GetLastCalcPattern() const { return calc_; }
     const RefinableObjClock& GetIntegrationLimitsClock() const { return integrationLimitsClock_; }
 
 protected:

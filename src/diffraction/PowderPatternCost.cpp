@@ -9,6 +9,7 @@
 #include "diffraction/PowderPattern.h"
 
 #include "diffraction/AgreementSums.h"
+#include "diffraction/ScaledSums.h"
 
 #include "refinable/TesseraException.h"
 #include "vector/Formatters.h"
@@ -63,12 +64,13 @@ const std::string& PowderPattern::GetCostFunctionDescription(long i) const
 float PowderPattern::GetCostFunctionValue(long i)
 {
     switch (i) {
+    // The fits leave calc up to date: the R factors need no new sum.
     case 0:
         FitScaleFactorForR();
-        return R();
+        return PointR(false, "PowderPattern::R");
     case 1:
         FitScaleFactorForRw();
-        return Rw();
+        return PointR(true, "PowderPattern::Rw");
     case 2:
         FitScaleFactorForIntegratedR();
         return IntegratedR();
@@ -131,10 +133,8 @@ PointData PowderPattern::FittedPointData(bool weighted) const
             backgroundCalc_.GetElementCount() > 1 ? backgroundCalc_.GetDataPointer() : nullptr};
 }
 
-float PowderPattern::PointR(bool weighted, const char* operation)
+float PowderPattern::PointR(bool weighted, const char* operation) const
 {
-    CalcPowderPattern();
-    UpdateUsedPointCount();
     const PointData data = FittedPointData(weighted);
     LaneSum numerator, denominator;
     ForEachFittedRun([&](int begin, int end) {
@@ -145,11 +145,15 @@ float PowderPattern::PointR(bool weighted, const char* operation)
 
 float PowderPattern::R()
 {
+    CalcPowderPattern();
+    UpdateUsedPointCount();
     return PointR(false, "PowderPattern::R");
 }
 
 float PowderPattern::Rw()
 {
+    CalcPowderPattern();
+    UpdateUsedPointCount();
     return PointR(true, "PowderPattern::Rw");
 }
 
@@ -200,13 +204,13 @@ void PowderPattern::BuildPointFit(bool weighted)
     const int n = scalableIndex_.GetElementCount();
     const PointData data = FittedPointData(weighted);
     for (int a = 0; a < n; ++a) {
-        const float* ca = components_.Get(scalableIndex_(a))->GetCalcPattern().GetDataPointer();
+        const float* ca = components_.Get(scalableIndex_(a))->GetLastCalcPattern().GetDataPointer();
         LaneSum cc, oc;
         ForEachFittedRun([&](int begin, int end) { AddFitSums(data, ca, begin, end, cc, oc); });
         fitMatrix_(a, a) = static_cast<float>(cc.Total());
         fitVector_(a, 0) = static_cast<float>(oc.Total());
         for (int b = a + 1; b < n; ++b) {
-            const float* cb = components_.Get(scalableIndex_(b))->GetCalcPattern().GetDataPointer();
+            const float* cb = components_.Get(scalableIndex_(b))->GetLastCalcPattern().GetDataPointer();
             LaneSum ab;
             ForEachFittedRun([&](int begin, int end) { AddProductSum(data.weight, ca, cb, begin, end, ab); });
             fitMatrix_(a, b) = static_cast<float>(ab.Total());
@@ -278,9 +282,8 @@ void PowderPattern::ApplyScaleFit()
     for (int a = 0; a < n; ++a) {
         const int j = scalableIndex_(a);
         const float change = static_cast<float>(double(fitSolution_(a, 0)) - scales_[j]);
-        const float* __restrict ca = components_.Get(j)->GetCalcPattern().GetDataPointer();
-        float* __restrict calc = calc_.GetDataPointer();
-        for (int k = 0; k < used; ++k) calc[k] += ca[k] * change;
+        AddScaledFloat(calc_.GetDataPointer(), components_.Get(j)->GetLastCalcPattern().GetDataPointer(), change,
+                       used);
         scales_[j] = fitSolution_(a, 0);
     }
     // In this order, so that CalcPowderPattern keeps the updated calc.
