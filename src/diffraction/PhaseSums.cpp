@@ -10,7 +10,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define PHASE_SUM_GATHER 1
+#define PHASE_SUM_AVX2 1
 #endif
 
 namespace Tessera {
@@ -75,9 +75,9 @@ inline void TabulatedComplex(const uint32_t* hq, const uint32_t* kq, const uint3
     }
 }
 
-// The blocked loops. Cloned for AVX2, where the tabulated loop vectorizes
-// with gathers; contraction into fused multiply-adds is off for the whole
-// library, so every clone gives the bits of the scalar path. ThreadSanitizer
+// The exact blocked loops, cloned for AVX2 (the tabulated ones have their
+// own AVX2 code below); contraction into fused multiply-adds is off for the
+// whole library, so every clone gives the bits of the scalar path. ThreadSanitizer
 // builds do without the clones: their run-time resolver runs before the
 // sanitizer is set up and crashes the program at start.
 #ifdef __SANITIZE_THREAD__
@@ -136,7 +136,7 @@ void SumTabulated(const PhaseSumInput& in, const uint32_t* hq, const uint32_t* k
     SumTabulatedBlocks(in, hq, kq, lq, points, real, imag, TabulatedReal, TabulatedComplex);
 }
 
-#ifdef PHASE_SUM_GATHER
+#ifdef PHASE_SUM_AVX2
 // With AVX2, one block and one point in two steps: the table positions of
 // the block, a loop that vectorizes, then the entries, one 64-bit load per
 // (cos, sin) pair, added to the block's sums of the point's power, held
@@ -274,7 +274,7 @@ void AddPhaseSumsTabulated(const PhaseSumInput& input, float* const* real, float
     for (int c = 0; c < input.componentCount; ++c) pointTotal += input.pointCount[c];
     points.resize(3 * static_cast<size_t>(pointTotal));
     for (long i = 0; i < 3 * pointTotal; ++i) points[i] = Reduced(TabulatedCoordinate(input.points[i]));
-#ifdef PHASE_SUM_GATHER
+#ifdef PHASE_SUM_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
         if (input.withImaginary)
