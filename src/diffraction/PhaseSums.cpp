@@ -156,27 +156,35 @@ __attribute__((target("avx2"))) inline __m128 TwoPairs(const CosSinPair* table, 
     return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + second));
 }
 
-// The real sums alone: the cosines of eight pairs picked out by two shuffles.
-__attribute__((target("avx2"))) inline void RealFromPairs(const uint32_t* hq, const uint32_t* kq, const uint32_t* lq,
-                                                          long n, const uint32_t* point, float w,
-                                                          const CosSinPair* table, float* __restrict re)
+// The cosines of the tables alone: 40 KB, which stay in the first-level
+// cache where the pairs would not. Copied once the tables are filled.
+const float* TabulatedCosines()
+{
+    static const std::vector<float> cosines = [] {
+        std::vector<float> c(TabulatedSinCosSize);
+        const CosSinPair* table = TabulatedSinCos();
+        for (int i = 0; i < TabulatedSinCosSize; ++i) c[i] = table[i].cos;
+        return c;
+    }();
+    return cosines.data();
+}
+
+// The real sums alone, eight cosines at a time.
+__attribute__((target("avx2"))) inline void RealFromCosines(const uint32_t* hq, const uint32_t* kq,
+                                                            const uint32_t* lq, long n, const uint32_t* point,
+                                                            float w, const float* cosines, float* __restrict re)
 {
     uint32_t idx[BlockSize];
     TablePositions(hq, kq, lq, n, point, idx);
     const __m256 weight = _mm256_set1_ps(w);
     long r = 0;
     for (; r + 8 <= n; r += 8) {
-        // c0 s0 c1 s1 | c2 s2 c3 s3 and c4 s4 c5 s5 | c6 s6 c7 s7.
-        const __m256 low = _mm256_set_m128(TwoPairs(table, idx[r + 2], idx[r + 3]), TwoPairs(table, idx[r], idx[r + 1]));
-        const __m256 high =
-            _mm256_set_m128(TwoPairs(table, idx[r + 6], idx[r + 7]), TwoPairs(table, idx[r + 4], idx[r + 5]));
-        // c0 c1 c4 c5 | c2 c3 c6 c7, then c0 .. c7.
-        const __m256 mixed = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m256 cosines =
-            _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(mixed), _MM_SHUFFLE(3, 1, 2, 0)));
-        _mm256_storeu_ps(re + r, _mm256_add_ps(_mm256_loadu_ps(re + r), _mm256_mul_ps(weight, cosines)));
+        const __m256 c = _mm256_setr_ps(cosines[idx[r]], cosines[idx[r + 1]], cosines[idx[r + 2]], cosines[idx[r + 3]],
+                                        cosines[idx[r + 4]], cosines[idx[r + 5]], cosines[idx[r + 6]],
+                                        cosines[idx[r + 7]]);
+        _mm256_storeu_ps(re + r, _mm256_add_ps(_mm256_loadu_ps(re + r), _mm256_mul_ps(weight, c)));
     }
-    for (; r < n; ++r) re[r] += w * table[idx[r]].cos;
+    for (; r < n; ++r) re[r] += w * cosines[idx[r]];
 }
 
 __attribute__((target("avx2"))) void SumTabulatedReal(const PhaseSumInput& in, const uint32_t* hq,
@@ -184,7 +192,12 @@ __attribute__((target("avx2"))) void SumTabulatedReal(const PhaseSumInput& in, c
                                                       const uint32_t* points, float* const* real,
                                                       float* const* imag)
 {
-    SumTabulatedBlocks(in, hq, kq, lq, points, real, imag, RealFromPairs, TabulatedComplex);
+    const float* cosines = TabulatedCosines();
+    SumTabulatedBlocks(
+        in, hq, kq, lq, points, real, imag,
+        [cosines](const uint32_t* h, const uint32_t* k, const uint32_t* l, long n, const uint32_t* point, float w,
+                  const CosSinPair*, float* re) { RealFromCosines(h, k, l, n, point, w, cosines, re); },
+        TabulatedComplex);
 }
 
 __attribute__((target("avx2"))) void SumTabulatedInterleaved(const PhaseSumInput& in, const uint32_t* hq,
