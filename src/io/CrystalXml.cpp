@@ -278,7 +278,11 @@ void Atom::ReadXML(std::istream& in, const XMLCrystTag& startTag)
     if (!powerName) {
         XmlWarn("Atom \"" + GetName() + "\" names no scattering power (no ScattPow); read as a dummy atom");
     } else if (!powerName->empty()) {
-        ScatteringPower* found = GetOwnerCrystal().GetScatteringPowerRegistry().Get(*powerName);
+        if (ownerCrystal_ == nullptr) {
+            throw TesseraException("Atom::ReadXML(): atom \"" + GetName() + "\" belongs to no crystal, so its "
+                                   "scattering power \"" + *powerName + "\" cannot be found");
+        }
+        ScatteringPower* found = ownerCrystal_->GetScatteringPowerRegistry().Get(*powerName);
         power = dynamic_cast<ScatteringPowerAtom*>(found);
         if (power == nullptr) {
             XmlWarn("Atom \"" + GetName() + "\": scattering power \"" + *powerName

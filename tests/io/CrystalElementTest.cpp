@@ -15,10 +15,12 @@
 #include "support/FileText.h"
 #include "support/NewTopLevelObjects.h"
 #include "support/ScopedSaveFunction.h"
+#include "support/TestPower.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -271,6 +273,26 @@ TEST_F(CrystalElement, AtomWithoutScatteringPowerAttributeWarnsOnce)
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0], "Atom \"n\" names no scattering power (no ScattPow); read as a dummy atom");
     EXPECT_EQ(crystal.GetScatterer(0).GetX(), 0.5f);
+}
+
+TEST_F(CrystalElement, AnAtomOfAPowerThatIsNotAtomicIsReadAsADummy)
+{
+    Crystal crystal;
+    auto* power = new TestPower;
+    power->SetName("P");
+    crystal.AddScatteringPower(power);
+    XmlWarningCollector warnings;
+    auto atom = std::make_unique<Atom>();
+    atom->SetOwnerCrystal(crystal);
+    ASSERT_TRUE(ReadElement(*atom, "<Atom Name=\"a\" ScattPow=\"P\"><Par Name=\"z\">0.75</Par>"
+                                   "<Par Name=\"Occup\">0.5</Par></Atom>"));
+    EXPECT_TRUE(atom->IsDummy());
+    EXPECT_EQ(atom->GetZ(), 0.75f);
+    EXPECT_EQ(warnings.Take(),
+              std::vector<std::string>{"Atom \"a\": scattering power \"P\" is not an atomic one; read as a dummy atom"});
+
+    Atom alone;
+    EXPECT_THROW(ReadElement(alone, "<Atom Name=\"b\" ScattPow=\"P\"/>"), TesseraException);
 }
 
 TEST_F(CrystalElement, AnUnknownPowerNameStopsTheReadAndLeavesNoHalfReadAtom)
