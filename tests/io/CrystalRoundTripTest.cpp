@@ -55,10 +55,14 @@ void ExpectSameSymmetry(const SpaceGroup& a, const SpaceGroup& b)
     ASSERT_EQ(x.translationCount, y.translationCount);
     ASSERT_EQ(x.operationCount, y.operationCount);
     EXPECT_EQ(x.inversionFlag, y.inversionFlag);
-    for (int i = 0; i < x.translationCount; ++i) EXPECT_TRUE(std::equal(x.translations[i], x.translations[i] + 3, y.translations[i]));
+    for (int i = 0; i < x.translationCount; ++i) {
+        EXPECT_TRUE(std::equal(x.translations[i], x.translations[i] + 3, y.translations[i]));
+    }
     for (int i = 0; i < x.operationCount; ++i) {
-        EXPECT_TRUE(std::equal(x.operations[i].rotation, x.operations[i].rotation + 9, y.operations[i].rotation));
-        EXPECT_TRUE(std::equal(x.operations[i].translation, x.operations[i].translation + 3, y.operations[i].translation));
+        const SymOpsRecord::Operation& p = x.operations[i];
+        const SymOpsRecord::Operation& q = y.operations[i];
+        EXPECT_TRUE(std::equal(p.rotation, p.rotation + 9, q.rotation));
+        EXPECT_TRUE(std::equal(p.translation, p.translation + 3, q.translation));
     }
 }
 
