@@ -8,6 +8,8 @@
 #include "io/SaveFile.h"
 #include "io/XmlText.h"
 #include "model/Scatterer.h"
+#include "model/ZPolyhedron.h"
+#include "model/ZScatterer.h"
 
 #include "support/ConsoleCapture.h"
 #include "support/NewTopLevelObjects.h"
@@ -154,6 +156,25 @@ TEST(CrystalRoundTrip, MixedCrystalComesBackTheSame)
     EXPECT_TRUE(dummy.IsDummy());
     EXPECT_EQ(dummy.GetX(), 0.5f);
     EXPECT_NE(text.find("<Atom Name=\"D\" ScattPow=\"\">"), std::string::npos) << text;
+
+    // A polyhedron comes back as the plain molecule it is built as.
+    const Scatterer& octahedron = *loaded.GetScattererRegistry().Get("Oct");
+    EXPECT_EQ(octahedron.GetObjectType(), "ZScatterer");
+    EXPECT_EQ(dynamic_cast<const ZPolyhedron*>(&octahedron), nullptr);
+    const auto& rows = dynamic_cast<const ZScatterer&>(octahedron).GetZAtomRegistry();
+    const auto& originalRows =
+        dynamic_cast<const ZScatterer&>(*original.GetScattererRegistry().Get("Oct")).GetZAtomRegistry();
+    ASSERT_EQ(rows.GetCount(), 7);
+    ASSERT_EQ(rows.GetCount(), originalRows.GetCount());
+    for (long i = 0; i < rows.GetCount(); ++i) {
+        const ZAtom& row = *rows.Get(i);
+        const ZAtom& originalRow = *originalRows.Get(i);
+        EXPECT_EQ(row.GetName(), originalRow.GetName());
+        EXPECT_EQ(row.GetScatteringPower()->GetName(), originalRow.GetScatteringPower()->GetName());
+        EXPECT_EQ(row.GetBondAtom(), originalRow.GetBondAtom());
+        EXPECT_EQ(row.GetAngleAtom(), originalRow.GetAngleAtom());
+        EXPECT_EQ(row.GetDihedAtom(), originalRow.GetDihedAtom());
+    }
 
     // Neither is saved: the option and the merge flag come back as a new
     // crystal and the three-argument setter have them.
