@@ -375,3 +375,25 @@ TEST(WXCrystMainFrame, ClosingWithoutARunClosesAtOnce)
     GuiTest::Pump();
     EXPECT_FALSE(app.alive);
 }
+
+TEST(WXCrystMainFrame, AfterTheCloseDeletingAllTopLevelObjectsEmptiesTheRegistries)
+{
+    {
+        Application app;
+        app.prompts.ExpectFilePath("Choose File :", "*.xml", ORRERY_EXAMPLE_FILE, OpenStyle)
+            .ExpectFilePath("Choose File :", "*.xml", ORRERY_EXAMPLE_FILE, OpenStyle)
+            .ExpectChoice("Choose a Crystal Structure:", "Choose", {"Crystal:PbSO4", "Crystal:PbSO4"}, 0);
+        app.Command(Tessera::ID_MAIN_MENU_LOAD);
+        app.Command(Tessera::ID_MAIN_MENU_LOAD);
+        app.Command(Tessera::ID_MAIN_MENU_NEW_SINGLE_CRYSTAL_DATA);
+        EXPECT_EQ(app.made.Counts(), (std::vector<long>{2, 1, 2, 2}));
+        app.frame->Close(false);
+        GuiTest::Pump();
+        ASSERT_FALSE(app.alive);
+        Tessera::DeleteAllTopLevelObjects();
+    }
+    EXPECT_EQ(Tessera::CrystalRegistry().GetCount(), 0);
+    EXPECT_EQ(Tessera::PowderPatternRegistry().GetCount(), 0);
+    EXPECT_EQ(Tessera::SingleCrystalDataRegistry().GetCount(), 0);
+    EXPECT_EQ(Tessera::OptimizationObjRegistry.GetCount(), 0);
+}
