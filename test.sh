@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev gemmi-dev libxml2-utils clang-14 libclang-rt-14-dev)
+packages=(cmake g++ make libgtest-dev gemmi-dev libxml2-utils clang-14 libclang-rt-14-dev
+  libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
