@@ -4,13 +4,9 @@
 // display list; tests install one that records them. With no sink installed
 // (the default) every DrawOpenGL of the model returns at once, so the model
 // library itself never depends on OpenGL.
-namespace Tessera {
+#include "model/Point3.h"
 
-struct Point3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
+namespace Tessera {
 
 enum class DrawFace { Front, Back, FrontAndBack };
 enum class MaterialProperty { Ambient, Diffuse, Specular, AmbientAndDiffuse };
