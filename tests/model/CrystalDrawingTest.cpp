@@ -59,23 +59,17 @@ TEST(CrystalDrawing, EnantiomerMirrorsLabelsCellAndAtoms)
 {
     PointCrystal crystal("P1", 10, 11, 12);
     crystal.AddAtom(0.2f, 0.5f, 0.5f, "Na1", crystal.AddAtomPower("Na", "Na", 1));
-    RecordingDrawSink plain;
+    RecordingDrawSink sink;
     DrawView(*crystal);
-    std::vector<DrawCall> direct = plain.Calls();
-    plain.Clear();
+    const std::vector<DrawCall> direct = sink.Calls();
+    sink.Clear();
     SetEnantiomer(*crystal, 1);
     DrawView(*crystal);
-    const std::vector<DrawCall>& mirrored = plain.Calls();
-    ASSERT_EQ(mirrored.size(), direct.size());
-    for (std::size_t i = 0; i < direct.size(); ++i) {
-        const std::string& kind = direct[i].kind;
-        std::vector<float> expected = direct[i].values;
-        // Every point's x (labels, translations, segment normals and ends).
-        if (kind == "Label" || kind == "Translate") expected[0] = -expected[0];
-        if (kind == "Lines")
-            for (std::size_t k = 0; k < expected.size(); k += 3) expected[k] = -expected[k];
-        EXPECT_EQ(mirrored[i].values, expected) << i << " " << kind;
-    }
+    const std::vector<DrawCall> expected = MirroredThroughX(direct);
+    const std::vector<DrawCall>& mirrored = sink.Calls();
+    ASSERT_EQ(mirrored.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(mirrored[i].values, expected[i].values) << i << " " << expected[i].kind;
 }
 
 TEST(CrystalDrawing, DummyAtomsAndAMissingSinkDrawNothing)

@@ -22,6 +22,21 @@ std::vector<float> Points(std::initializer_list<Point3> points)
 
 } // namespace
 
+std::vector<DrawCall> MirroredThroughX(std::vector<DrawCall> calls)
+{
+    for (DrawCall& call : calls) {
+        std::vector<float>& v = call.values;
+        if (call.kind == "Label" || call.kind == "Translate") {
+            v[0] = -v[0];
+        } else if (call.kind == "Rotate") {
+            v[1] = -v[1];  // after the angle
+        } else if (call.kind == "Lines" || call.kind == "Triangle" || call.kind == "LineLoop") {
+            for (std::size_t k = 0; k < v.size(); k += 3) v[k] = -v[k];
+        }
+    }
+    return calls;
+}
+
 RecordingDrawSink::RecordingDrawSink() : previous_(SetDrawSink(this)) {}
 
 RecordingDrawSink::~RecordingDrawSink() { SetDrawSink(previous_); }

@@ -16,6 +16,10 @@ struct DrawCall {
     std::vector<float> values;
 };
 
+// The calls with every x mirrored through the plane x = 0: the x of each
+// point, segment, normal, vertex and rotation axis negated.
+std::vector<DrawCall> MirroredThroughX(std::vector<DrawCall> calls);
+
 class RecordingDrawSink : public Tessera::DrawSink {
 public:
     RecordingDrawSink();

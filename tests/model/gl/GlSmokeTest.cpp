@@ -1,9 +1,11 @@
 // The model drawn through OpenGL on a virtual display: a display list of a
-// whole crystal compiles, runs without a GL error and paints the frame.
+// crystal with atoms and a molecule compiles, runs without a GL error and
+// paints the frame.
 #include "model/Crystal.h"
 #include "model/gl/GlDrawSink.h"
 #include "model/gl/GlutInit.h"
 #include "../PointCrystal.h"
+#include "support/ZMatrixFixtures.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -70,6 +72,10 @@ TEST(GlSmoke, CrystalDisplayListCompilesAndPaints)
     PointCrystal crystal("F m -3 m", 5.6402f, 5.6402f, 5.6402f);
     crystal.AddAtom(0, 0, 0, "Na1", crystal.AddAtomPower("Na", "Na", 1.6f));
     crystal.AddAtom(0.5f, 0.5f, 0.5f, "Cl1", crystal.AddAtomPower("Cl", "Cl", 1.2f));
+    {
+        ConsoleCapture quiet;
+        ZMatrixFixtures::AddNaproxen(*crystal);
+    }
 
     GlDrawSink sink;
     DrawSink* previous = SetDrawSink(&sink);
