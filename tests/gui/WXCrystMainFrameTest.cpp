@@ -187,7 +187,9 @@ TEST(WXCrystMainFrame, ObjectsMenuCreatesNamedObjectsOnTheirPages)
     EXPECT_EQ(app.made.patterns.Created().at(0)->GetName(), "Change Me!");
     EXPECT_EQ(app.made.optimizers.Created().at(0)->GetName(), "Change Me!");
     EXPECT_EQ(app.PageColumn(1).size(), 2u);
-    EXPECT_EQ(app.PageColumn(3).size(), 2u);
+    ASSERT_EQ(app.PageColumn(3).size(), 2u);
+    GuiTest::EnterText(TitleOf(app.PageColumn(3)[1]), "Renamed");
+    EXPECT_EQ(app.made.optimizers.Created().at(0)->GetName(), "Renamed");
 
     const std::vector<std::string> choices = {"Crystal:Change Me!", "Crystal:Change Me!"};
     app.prompts.ExpectChoice("Choose a Crystal Structure:", "Choose", choices, std::nullopt)
