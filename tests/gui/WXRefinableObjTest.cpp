@@ -155,8 +155,8 @@ TEST(WXRefinableObj, ReadModelRefreshesAtOnceOnTheGuiThreadAndPostsOneRequestPer
 
 TEST(WXRefinableObj, FixAllAndUnfixAllReachSubObjectsAndTheFieldsShowIt)
 {
+    Toy sub("sub"); // outlives the toy, which tells it when it goes
     ToyFrame f;
-    Toy sub("sub");
     f.toy.Adopt(sub);
     auto* window = new ToyWindow(f.frame, &f.toy);
     ASSERT_TRUE(window->FieldShowsRefined());
