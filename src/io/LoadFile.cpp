@@ -3,6 +3,7 @@
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
+#include "io/XmlText.h"
 #include "model/Crystal.h"
 #include "optim/MonteCarloObj.h"
 
@@ -30,7 +31,7 @@ const std::string RootName = "Tessera";
 
 LoadResult Failure(long created, const std::string& message)
 {
-    return LoadResult{false, created, message};
+    return LoadResult{false, created, message, {}};
 }
 
 std::string ElementText(const XMLCrystTag& tag)
@@ -75,9 +76,7 @@ const ElementLoader* FindLoader(const std::vector<ElementLoader>& loaders, const
     return nullptr;
 }
 
-} // namespace
-
-LoadResult LoadObjectsFromStream(std::istream& is, const std::vector<ElementLoader>& loaders)
+LoadResult LoadObjects(std::istream& is, const std::vector<ElementLoader>& loaders)
 {
     // Everything before the root tag is skipped.
     if (is.good()) SkipDeclarations(is);
@@ -127,7 +126,17 @@ LoadResult LoadObjectsFromStream(std::istream& is, const std::vector<ElementLoad
         }
     }
     if (!rootClosed) return Failure(created, "the input ends before </Tessera>");
-    return LoadResult{true, created, std::string()};
+    return LoadResult{true, created, std::string(), {}};
+}
+
+} // namespace
+
+LoadResult LoadObjectsFromStream(std::istream& is, const std::vector<ElementLoader>& loaders)
+{
+    XmlWarningCollector warnings;
+    LoadResult result = LoadObjects(is, loaders);
+    result.warnings = warnings.Take();
+    return result;
 }
 
 LoadResult LoadAllObjectsFromXML(const std::string& fileName, const std::vector<ElementLoader>& loaders)

@@ -240,8 +240,11 @@ SaveResult SaveWhatCanBeSaved(const std::string& fileName, const std::vector<Sav
 SaveResult SaveAllObjectsToXML(const std::string& fileName, SaveMode mode,
                                const std::vector<SavedRegistry>& registries)
 {
-    if (mode == SaveMode::Emergency) return SaveWhatCanBeSaved(fileName, registries);
-    return SaveAtomically(fileName, registries);
+    XmlWarningCollector warnings;
+    SaveResult result = mode == SaveMode::Emergency ? SaveWhatCanBeSaved(fileName, registries)
+                                                    : SaveAtomically(fileName, registries);
+    result.warnings = warnings.Take();
+    return result;
 }
 
 } // namespace Tessera

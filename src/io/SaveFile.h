@@ -56,6 +56,7 @@ struct SaveResult {
     std::string fileName;              // the file written, or that could not be
     std::string message;               // what went wrong; empty when ok
     std::vector<std::string> skipped;  // the objects whose writer failed
+    std::vector<std::string> warnings;  // what the writers kept or mended (XmlWarn)
 };
 
 SaveResult SaveAllObjectsToXML(const std::string& fileName,
@@ -93,6 +94,7 @@ struct LoadResult {
     bool ok = false;
     long created = 0;     // objects created, also when the load failed later
     std::string message;  // what went wrong; empty when ok
+    std::vector<std::string> warnings;  // what the readers kept or skipped (XmlWarn)
 };
 
 // Skips everything up to the root tag, then creates an object for each start

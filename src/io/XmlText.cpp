@@ -1,6 +1,7 @@
 #include "io/XmlText.h"
 
 #include <charconv>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <system_error>
@@ -8,6 +9,8 @@
 namespace Tessera {
 
 namespace {
+
+thread_local XmlWarningCollector* CurrentCollector = nullptr;
 
 constexpr int EndOfInput = std::char_traits<char>::eof();
 // Longer tokens are no number of the save file.
@@ -90,6 +93,27 @@ bool ReadRow(std::istream& is, std::vector<NumberColumn>& columns)
 }
 
 } // namespace
+
+std::string FirstNameAttribute(const XMLCrystTag& tag, std::initializer_list<std::string_view> names)
+{
+    for (int i = 0; i < static_cast<int>(tag.GetAttributeCount()); ++i) {
+        if (tag.GetAttributeName(i) != "Name") continue;
+        for (std::string_view name : names) {
+            if (tag.GetAttributeValue(i) == name) return tag.GetAttributeValue(i);
+        }
+    }
+    return std::string();
+}
+
+XmlWarningCollector::XmlWarningCollector() : outer_(CurrentCollector) { CurrentCollector = this; }
+
+XmlWarningCollector::~XmlWarningCollector() { CurrentCollector = outer_; }
+
+void XmlWarn(const std::string& text)
+{
+    std::cout << text << std::endl;
+    if (CurrentCollector != nullptr) CurrentCollector->warnings_.push_back(text);
+}
 
 void WriteIndent(std::ostream& os, int level)
 {

@@ -4,6 +4,7 @@
 // the global locale is, lists of number rows, and the child-tag loop.
 #include "io/XMLCrystTag.h"
 
+#include <initializer_list>
 #include <iosfwd>
 #include <locale>
 #include <sstream>
@@ -81,5 +82,32 @@ bool ForEachChildTag(std::istream& is, const XMLCrystTag& startTag, OnChild&& on
         if (!is) return false;
     }
 }
+
+// The value of the first Name attribute of the tag that is one of names, or
+// an empty text when none is.
+std::string FirstNameAttribute(const XMLCrystTag& tag, std::initializer_list<std::string_view> names);
+
+// A reader or writer warns of something it kept, skipped or mended: the text
+// goes to the console as one line and to the warnings of the save or load
+// running on this thread, if any.
+void XmlWarn(const std::string& text);
+
+// While it lives, collects the warnings of its thread. Collectors nest: the
+// newest one collects, so a save started inside a load keeps its own list.
+class XmlWarningCollector {
+public:
+    XmlWarningCollector();
+    ~XmlWarningCollector();
+    XmlWarningCollector(const XmlWarningCollector&) = delete;
+    XmlWarningCollector& operator=(const XmlWarningCollector&) = delete;
+
+    std::vector<std::string> Take() { return std::move(warnings_); }
+
+private:
+    friend void XmlWarn(const std::string& text);
+
+    std::vector<std::string> warnings_;
+    XmlWarningCollector* outer_;
+};
 
 } // namespace Tessera

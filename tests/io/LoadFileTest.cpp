@@ -1,4 +1,5 @@
 #include "io/SaveFile.h"
+#include "io/XmlText.h"
 
 #include "support/ConsoleCapture.h"
 #include "support/FileText.h"
@@ -111,4 +112,33 @@ TEST(LoadObjectsFromStream, StopsAtAReaderThatRaisesAndKeepsWhatWasCreated)
         EXPECT_EQ(raising->Value(), 0.5f);
         EXPECT_EQ(raising->RefreshCount(), 1);
     }
+}
+
+TEST(LoadObjectsFromStream, CollectsTheWarningsOfItsReadersApartFromASaveInsideIt)
+{
+    ScopedWorkDir dir;
+    ConsoleCapture console;
+    const std::vector<SavedRegistry> registries = {[] {
+        return std::vector<SavedObject>{{"object", [](std::ostream&) { XmlWarn("while saving"); }}};
+    }};
+    SaveResult nested;
+    const std::vector<ElementLoader> loaders = {{"Crystal", [&] {
+        return LoadedObject{[&](std::istream&, const XMLCrystTag& tag) {
+                                XmlWarn("read " + AttributeValue(tag, "Name"));
+                                nested = SaveAllObjectsToXML("nested.xml", SaveMode::Emergency, registries);
+                                XmlWarn("after the save");
+                            },
+                            [] {}};
+    }}};
+    std::istringstream in("<Tessera><Crystal Name=\"a\"/><Crystal Name=\"b\"/></Tessera>");
+    const LoadResult result = LoadObjectsFromStream(in, loaders);
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.warnings, (std::vector<std::string>{"read a", "after the save", "read b", "after the save"}));
+    EXPECT_EQ(nested.warnings, std::vector<std::string>{"while saving"});
+    EXPECT_NE(console.Text().find("read a\n"), std::string::npos);
+
+    // Outside a save or load a warning goes to the console only.
+    XmlWarn("alone");
+    std::istringstream empty("<Tessera></Tessera>");
+    EXPECT_TRUE(LoadObjectsFromStream(empty, loaders).warnings.empty());
 }

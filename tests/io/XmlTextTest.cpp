@@ -183,3 +183,17 @@ TEST(ForEachChildTag, StopsAtAnEmptyStartTagOrTheEndOfInput)
     }));
     EXPECT_EQ(children, 1);
 }
+
+TEST(FirstNameAttribute, TakesTheFirstNameThatIsInTheList)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<Par Name=\"x\" Name=\"V\" Name=\"U\">", "V"},
+        {"<Par Name=\"U\">", "U"},
+        {"<Par Min=\"U\" Name=\"u\">", ""},
+        {"<Par>", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::istringstream in(text);
+        EXPECT_EQ(Tessera::FirstNameAttribute(XMLCrystTag(in), {"U", "V"}), expected) << text;
+    }
+}
