@@ -4,6 +4,7 @@
 #include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
 #include "io/FileWriter.h"
+#include "io/SavedReferences.h"
 #include "io/XmlText.h"
 #include "model/Crystal.h"
 #include "optim/OptimizationObj.h"
@@ -241,6 +242,8 @@ SaveResult SaveAllObjectsToXML(const std::string& fileName, SaveMode mode,
                                const std::vector<SavedRegistry>& registries)
 {
     XmlWarningCollector warnings;
+    // Only the program's own registries make the file whose references these are.
+    if (&registries == &DefaultSavedRegistries()) WarnOfAmbiguousReferences(mode == SaveMode::ReplaceAtomically);
     SaveResult result = mode == SaveMode::Emergency ? SaveWhatCanBeSaved(fileName, registries)
                                                     : SaveAtomically(fileName, registries);
     result.warnings = warnings.Take();
