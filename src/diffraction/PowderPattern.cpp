@@ -191,6 +191,33 @@ void PowderPattern::Exclude2ThetaRange(float min, float max)
     }
 }
 
+void PowderPattern::ReplaceObservedData(float twoThetaMin, float step, const CrystVector<float>& obs,
+                                        const CrystVector<float>& sigma, const CrystVector<float>& weight)
+{
+    const long count = obs.GetElementCount();
+    const std::string where = "PowderPattern::ReplaceObservedData(): pattern \"" + GetName() + "\": ";
+    if (sigma.GetElementCount() != count || weight.GetElementCount() != count) {
+        throw TesseraException(where + "observed intensities, sigma and weights differ in length");
+    }
+    if (!std::isfinite(twoThetaMin)) {
+        throw TesseraException(where + "first 2theta is not finite: " + FormatNumber(twoThetaMin * RadToDeg));
+    }
+    if (!std::isfinite(step) || (count > 0 && !(step > 0.0f))) {
+        throw TesseraException(where + "2theta step must be positive: " + FormatNumber(step * RadToDeg));
+    }
+    if (count > MaxPointCount) {
+        throw TesseraException(where + "more than " + std::to_string(MaxPointCount) +
+                               " points: " + std::to_string(count));
+    }
+    twoThetaMin_ = twoThetaMin;
+    twoThetaStep_ = step;
+    pointCount_ = static_cast<std::uint32_t>(count);
+    obs_ = obs;
+    sigma_ = sigma;
+    weight_ = weight;
+    GridChanged();
+}
+
 float PowderPattern::Apply2ThetaCorrection(float twoTheta) const
 {
     const double t = twoTheta;

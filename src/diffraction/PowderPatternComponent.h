@@ -40,6 +40,8 @@ public:
     void PrepareForCalculation() override = 0;
 
     bool IsScalable() const { return isScalable_; }
+    // The pattern the component was added to, or null.
+    PowderPattern* GetParentPowderPattern() const { return pattern_; }
     const RefinableObjClock& GetCalcClock() const { return calcClock_; }
     const RefinableObjClock& GetIntegrationLimitsClock() const { return integrationLimitsClock_; }
 

@@ -377,10 +377,6 @@ void PowderPatternDiffraction::AssignGeneGroups(const RefinableObj& list, CrystV
     AssignOneGeneGroup(list, groups, next);
 }
 
-// The element bodies belong to the save files.
-void PowderPatternDiffraction::WriteXML(std::ostream&, int) const {}
-void PowderPatternDiffraction::ReadXML(std::istream&, const XMLCrystTag&) {}
-
 WindowPeer* PowderPatternDiffraction::WXCreate(wxWindow* parent)
 {
     if (PowderPatternDiffractionWindowHook == nullptr) return nullptr;

@@ -90,6 +90,8 @@ public:
     long GetRadiationType() const;
     CrystVector<float> GetWavelength() const;
 
+    // GetAttachedCrystal needs one.
+    bool HasAttachedCrystal() const { return crystal != nullptr; }
     Crystal& GetAttachedCrystal() { return *crystal; }
     const Crystal& GetAttachedCrystal() const { return *crystal; }
 
@@ -142,6 +144,9 @@ public:
     void CalcStructureFactors();
 
 protected:
+    // Raises the library error that no crystal is attached.
+    [[noreturn]] static void RaiseNoCrystal();
+
     long reflectionCount = 0;
     CrystVector<float> h, k, l;
     CrystVector<long> intH, intK, intL;
@@ -191,7 +196,6 @@ protected:
 
 private:
     void AddGlobalBisoParameter();
-    [[noreturn]] static void RaiseNoCrystal();
     // The list becomes the given reflections, in that order.
     void KeepReflections(const CrystVector<long>& positions);
     // Geometrical factors of `list` over the first `reflections` reflections.
