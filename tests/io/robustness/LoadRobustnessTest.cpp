@@ -46,6 +46,7 @@ LoadResult LoadIntoProgram(const std::string& text, long* created = nullptr)
     const LoadResult result = LoadObjectsFromStream(in);
     EXPECT_EQ(result.created, made.Count());
     if (created != nullptr) *created = made.Count();
+    EXPECT_TRUE(made.DeleteAllAndCheck());
     return result;
 }
 
