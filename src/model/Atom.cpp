@@ -141,12 +141,6 @@ WindowPeer* Atom::WXCreate(wxWindow* parent)
     return peerWindow_;
 }
 
-// The save-file format comes with the XML persistence; until then nothing is
-// written or read.
-void Atom::WriteXML(std::ostream&, int) const {}
-
-void Atom::ReadXML(std::istream&, const XMLCrystTag&) {}
-
 bool Atom::IsOwnParameter(const RefinablePar& par) const
 {
     for (long i = 0; i < GetParameterCount(); ++i) {

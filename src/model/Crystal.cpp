@@ -36,6 +36,13 @@ Crystal::Crystal(float a, float b, float c, float alpha, float beta, float gamma
 
 Crystal::~Crystal()
 {
+    DeleteScatterersAndPowers();
+    CrystalRegistry().Remove(this);
+    TopRefinableObjRegistry.Remove(this);
+}
+
+void Crystal::DeleteScatterersAndPowers()
+{
     for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
         Scatterer& scatterer = *scattererRegistry.Get(i);
         RemoveSubObject(scatterer);
@@ -48,8 +55,6 @@ Crystal::~Crystal()
         power.RemoveClient(*this);
     }
     scatteringPowerRegistry.DeleteAll();
-    CrystalRegistry().Remove(this);
-    TopRefinableObjRegistry.Remove(this);
 }
 
 const std::string& Crystal::GetObjectType() const
@@ -57,10 +62,6 @@ const std::string& Crystal::GetObjectType() const
     static const std::string type = "Crystal";
     return type;
 }
-
-// The element syntax belongs to the save-file module.
-void Crystal::WriteXML(std::ostream&, int) const {}
-void Crystal::ReadXML(std::istream&, const XMLCrystTag&) {}
 
 WindowPeer* Crystal::WXCreate(wxWindow* parent)
 {
