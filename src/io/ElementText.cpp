@@ -12,6 +12,18 @@
 
 namespace Tessera {
 
+void WriteTagLine(std::ostream& out, int indent, const XMLCrystTag& tag)
+{
+    WriteIndent(out, indent);
+    out << tag << '\n';
+}
+
+void WriteEndTagLine(std::ostream& out, int indent, XMLCrystTag startTag)
+{
+    startTag.SetEndTag(true);
+    WriteTagLine(out, indent, startTag);
+}
+
 void WriteNumberElement(std::ostream& out, int indent, const std::string& name, float value)
 {
     XMLCrystTag tag(name);

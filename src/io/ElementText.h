@@ -21,6 +21,11 @@ inline constexpr double DegreesToRadians = 0.017453292519943295;
 // A start tag with a body: neither an end tag nor an empty tag.
 inline bool HasBody(const XMLCrystTag& tag) { return !tag.IsEndTag() && !tag.IsEmptyTag(); }
 
+// The tag at the indent level, then a line end.
+void WriteTagLine(std::ostream& out, int indent, const XMLCrystTag& tag);
+// The end tag of the start tag at the indent level, then a line end.
+void WriteEndTagLine(std::ostream& out, int indent, XMLCrystTag startTag);
+
 // One line "<name>value</name>" at the indent level, without line end.
 void WriteNumberElement(std::ostream& out, int indent, const std::string& name, float value);
 

@@ -40,13 +40,13 @@ namespace {
 std::string DegreesText(float radians) { return NumberText(radians * RadiansToDegrees); }
 
 // A degree attribute of the list tag into radians; an unreadable one keeps value.
-void ReadDegreeAttribute(const XMLCrystTag& tag, int i, float& value)
+void ReadDegreeAttribute(const std::string& pattern, const XMLCrystTag& tag, int i, float& value)
 {
     float degrees = 0;
     if (ParseNumber(tag.GetAttributeValue(i), degrees)) {
         value = static_cast<float>(degrees * DegreesToRadians);
     } else {
-        XmlWarn("PowderPattern::ReadXML(): cannot read " + tag.GetAttributeName(i) + "=\"" +
+        XmlWarn("PowderPattern::ReadXML(): " + pattern + ": cannot read " + tag.GetAttributeName(i) + "=\"" +
                 tag.GetAttributeValue(i) + "\"; ignored");
     }
 }
@@ -67,8 +67,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
 {
     XMLCrystTag tag("PowderPattern");
     tag.AppendAttribute("Name", GetName());
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     GetPar(&twoThetaZero_)->WriteXML(out, "2ThetaZero", indent + 1);
     out << '\n';
     GetPar(&twoThetaDisplacement_)->WriteXML(out, "2ThetaDisplacement", indent + 1);
@@ -94,8 +93,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
     XMLCrystTag list("IobsSigmaWeightList");
     list.AppendAttribute("TThetaMin", DegreesText(twoThetaMin_));
     list.AppendAttribute("TThetaStep", DegreesText(twoThetaStep_));
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteTagLine(out, indent + 1, list);
     const long count = pointCount_;
     if (obs_.GetElementCount() < count || sigma_.GetElementCount() < count ||
         weight_.GetElementCount() < count) {
@@ -107,9 +105,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
         out << ValueOrZero(obs_, i) << ' ' << ValueOrZero(sigma_, i) << ' ' << ValueOrZero(weight_, i)
             << " \n";
     }
-    list.SetEndTag(true);
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteEndTagLine(out, indent + 1, list);
 
     for (int i = 0; i < excludedMin_.GetElementCount(); ++i) {
         XMLCrystTag region("Exclude2Theta");
@@ -118,9 +114,7 @@ void PowderPattern::WriteXML(std::ostream& out, int indent) const
         region.SetEndTag(true);
         out << region << '\n';
     }
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent, tag);
 }
 
 void PowderPattern::ReadXML(std::istream& in, const XMLCrystTag& startTag)
@@ -194,8 +188,8 @@ void PowderPattern::ReadObservedRows(std::istream& in, const XMLCrystTag& listTa
     float twoThetaMin = twoThetaMin_;
     float step = twoThetaStep_;
     for (int i = 0; i < static_cast<int>(listTag.GetAttributeCount()); ++i) {
-        if (listTag.GetAttributeName(i) == "TThetaMin") ReadDegreeAttribute(listTag, i, twoThetaMin);
-        if (listTag.GetAttributeName(i) == "TThetaStep") ReadDegreeAttribute(listTag, i, step);
+        if (listTag.GetAttributeName(i) == "TThetaMin") ReadDegreeAttribute(GetName(), listTag, i, twoThetaMin);
+        if (listTag.GetAttributeName(i) == "TThetaStep") ReadDegreeAttribute(GetName(), listTag, i, step);
     }
     using enum ColumnKind;
     std::vector<NumberColumn> rows;
@@ -210,23 +204,17 @@ void PowderPatternBackground::WriteXML(std::ostream& out, int indent) const
     tag.AppendAttribute("Name", GetName());
     if (interpolation_ == LinearInterpolation) tag.AppendAttribute("Interpolation", "Linear");
     if (interpolation_ == SplineInterpolation) tag.AppendAttribute("Interpolation", "Spline");
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     XMLCrystTag list("TThetaIntensityList");
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteTagLine(out, indent + 1, list);
     for (int i = 0; i < static_cast<int>(pointCount_); ++i) {
         const RefinablePar* par = GetPar(pointIntensities_.GetDataPointer() + i);
         WriteIndent(out, indent + 2);
         out << NumberText(points2Theta_(i) * RadiansToDegrees) << ' ' << pointIntensities_(i) << ' '
             << FlagText(par != nullptr && !par->IsFixed()) << " \n";
     }
-    list.SetEndTag(true);
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent + 1, list);
+    WriteEndTagLine(out, indent, tag);
 }
 
 void PowderPatternBackground::ReadXML(std::istream& in, const XMLCrystTag& startTag)

@@ -30,8 +30,7 @@ void PowderPatternDiffraction::WriteXML(std::ostream& out, int indent) const
     tag.AppendAttribute("Name", GetName());
     if (HasAttachedCrystal()) tag.AppendAttribute("Crystal", GetAttachedCrystal().GetName());
     tag.AppendAttribute("IgnoreImagScattFact", NumberText(GetIgnoreImagScattFact() ? 1L : 0L));
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     profileType_.WriteXML(out, indent + 1);
     out << '\n';
     const std::pair<const float*, const char*> pars[] = {
@@ -43,9 +42,7 @@ void PowderPatternDiffraction::WriteXML(std::ostream& out, int indent) const
         out << '\n';
     }
     if (texture_.GetTexturePhaseCount() > 0) texture_.WriteXML(out, indent + 1);
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent, tag);
 }
 
 void PowderPatternDiffraction::ReadXML(std::istream& in, const XMLCrystTag& startTag)
@@ -90,12 +87,9 @@ void PowderPatternDiffraction::ReadXML(std::istream& in, const XMLCrystTag& star
 void TextureMarchDollase::WriteXML(std::ostream& out, int indent) const
 {
     XMLCrystTag tag("TextureMarchDollase");
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     for (long i = 0; i < phases_.GetCount(); ++i) phases_.Get(i)->WriteXML(out, indent + 1);
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent, tag);
 }
 
 void TextureMarchDollase::ReadXML(std::istream& in, const XMLCrystTag& startTag)
@@ -112,8 +106,7 @@ void TextureMarchDollase::ReadXML(std::istream& in, const XMLCrystTag& startTag)
 void TexturePhaseMarchDollase::WriteXML(std::ostream& out, int indent) const
 {
     XMLCrystTag tag("TexturePhaseMarchDollase");
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     const std::pair<const float*, const char*> pars[] = {
         {&fraction, "Fraction"}, {&marchCoeff, "MarchCoeff"}, {&h, "H"}, {&k, "K"}, {&l, "L"},
     };
@@ -121,9 +114,7 @@ void TexturePhaseMarchDollase::WriteXML(std::ostream& out, int indent) const
         owner->GetPar(value)->WriteXML(out, name, indent + 1);
         out << '\n';
     }
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent, tag);
 }
 
 void TexturePhaseMarchDollase::ReadXML(std::istream& in, const XMLCrystTag& startTag)

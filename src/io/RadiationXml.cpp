@@ -44,8 +44,7 @@ void Radiation::WriteXML(std::ostream& out, int indent) const
     }
     XMLCrystTag tag("Radiation");
     if (spectrum == TubeSpectrum) tag.AppendAttribute("XRayTube", xRayTubeName_);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     radiationTypeOption_.WriteXML(out, indent + 1);
     out << '\n';
     spectrumOption_.WriteXML(out, indent + 1);

@@ -28,8 +28,7 @@ void DiffractionDataSingleCrystal::WriteXML(std::ostream& out, int indent) const
     XMLCrystTag tag("DiffractionDataSingleCrystal");
     tag.AppendAttribute("Name", GetName());
     if (HasAttachedCrystal()) tag.AppendAttribute("Crystal", GetAttachedCrystal().GetName());
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
     radiation_.WriteXML(out, indent + 1);
     out << '\n';
     GetPar(&globalBiso)->WriteXML(out, "globalBiso", indent + 1);
@@ -40,8 +39,7 @@ void DiffractionDataSingleCrystal::WriteXML(std::ostream& out, int indent) const
     out << "\n\n";
 
     XMLCrystTag list("HKLIobsSigmaWeightList");
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
+    WriteTagLine(out, indent + 1, list);
     const long count = reflectionCount;
     if (iobs_.GetElementCount() < count || sigma_.GetElementCount() < count ||
         weight_.GetElementCount() < count) {
@@ -53,12 +51,8 @@ void DiffractionDataSingleCrystal::WriteXML(std::ostream& out, int indent) const
         out << intH(i) << ' ' << intK(i) << ' ' << intL(i) << ' ' << ValueOrZero(iobs_, i) << ' '
             << ValueOrZero(sigma_, i) << ' ' << ValueOrZero(weight_, i) << " \n";
     }
-    list.SetEndTag(true);
-    WriteIndent(out, indent + 1);
-    out << list << '\n';
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent + 1, list);
+    WriteEndTagLine(out, indent, tag);
 }
 
 void DiffractionDataSingleCrystal::ReadXML(std::istream& in, const XMLCrystTag& startTag)
