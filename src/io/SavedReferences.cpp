@@ -8,6 +8,7 @@
 
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "io/XmlText.h"
 #include "model/Crystal.h"
 #include "optim/OptimizationObj.h"
@@ -25,13 +26,12 @@ class ReferenceCheck {
 public:
     explicit ReferenceCheck(bool tellUser) : tellUser_(tellUser), crystals_(CrystalRegistry().Snapshot()) {}
 
-    // The crystals of a data set or phase are its sub-objects that are crystals.
-    void CheckCrystalsOf(const RefinableObj& obj)
+    // The crystal of a data set or phase.
+    void CheckCrystalOf(const ScatteringData& data)
     {
-        for (RefinableObj* sub : obj.GetSubObjects().Snapshot()) {
-            const auto* crystal = dynamic_cast<const Crystal*>(sub);
-            if (crystal != nullptr && LastCrystalNamed(crystal->GetName()) != crystal) Warn(*crystal);
-        }
+        if (!data.HasAttachedCrystal()) return;
+        const Crystal& crystal = data.GetAttachedCrystal();
+        if (LastCrystalNamed(crystal.GetName()) != &crystal) Warn(crystal);
     }
 
     void CheckObjectOfOptimizer(const RefinableObj& obj)
@@ -73,10 +73,10 @@ private:
 void WarnOfAmbiguousReferences(bool tellUser)
 {
     ReferenceCheck check(tellUser);
-    for (const DiffractionDataSingleCrystal* data : SingleCrystalDataRegistry().Snapshot()) check.CheckCrystalsOf(*data);
+    for (const DiffractionDataSingleCrystal* data : SingleCrystalDataRegistry().Snapshot()) check.CheckCrystalOf(*data);
     for (const PowderPattern* pattern : PowderPatternRegistry().Snapshot()) {
         for (const PowderPatternComponent* component : pattern->GetComponents().Snapshot()) {
-            check.CheckCrystalsOf(*component);
+            if (const auto* phase = dynamic_cast<const PowderPatternDiffraction*>(component)) check.CheckCrystalOf(*phase);
         }
     }
     for (const OptimizationObj* optimizer : OptimizationObjRegistry.Snapshot()) {

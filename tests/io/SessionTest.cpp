@@ -261,6 +261,14 @@ TEST(SessionSave, WarnsOnceOfEveryNameThatAReloadWouldRebind)
              new DiffractionDataSingleCrystal(*first);
              new DiffractionDataSingleCrystal(*first);
          }},
+        {"a powder phase on the first of two crystals of one name", "Crystal \"C\"",
+         [] {
+             Crystal* first = NewCrystal("C");
+             NewCrystal("C");
+             auto* phase = new PowderPatternDiffraction;
+             phase->AttachCrystal(*first);
+             (new PowderPattern)->AddComponent(*phase);
+         }},
         {"a data set on the last of them", "",
          [] {
              NewCrystal("Change Me!");
@@ -376,4 +384,53 @@ TEST(Session, SavesAndLoadsBackEverythingWithTheSameCosts)
         EXPECT_NEAR(costs[1][i], costs[0][i], 1e-5f * std::fabs(costs[0][i])) << i;
         EXPECT_EQ(costs[2][i], costs[1][i]) << i;  // bit for bit
     }
+}
+
+TEST(Session, NamesSharedOrQuotedBindAsDocumented)
+{
+    ScopedWorkDir dir;
+    ConsoleCapture console;
+    {
+        NewTopLevelObjects made;
+        Crystal* first = NewCrystal("Change Me!");
+        NewCrystal("Change Me!");
+        new DiffractionDataSingleCrystal(*first);
+        const SaveResult saved = SaveAllObjectsToXML("shared.xml");
+        ASSERT_TRUE(saved.ok) << saved.message;
+        ASSERT_EQ(saved.warnings.size(), 1u);
+        EXPECT_EQ(saved.warnings[0].rfind("Crystal \"Change Me!\":", 0), 0u) << saved.warnings[0];
+        ASSERT_TRUE(made.DeleteAllAndCheck());
+    }
+    {
+        // The reference binds to the last crystal of the name: the limitation the warning tells of.
+        NewTopLevelObjects made;
+        ASSERT_TRUE(LoadAllObjectsFromXML("shared.xml").ok);
+        ASSERT_EQ(made.crystals.Count(), 2);
+        ASSERT_EQ(made.singleCrystalData.Count(), 1);
+        EXPECT_EQ(&made.singleCrystalData.Created()[0]->GetAttachedCrystal(), made.crystals.Created()[1]);
+        ASSERT_TRUE(made.DeleteAllAndCheck());
+    }
+    {
+        NewTopLevelObjects made;
+        Crystal* best = NewCrystal("my \"best\"");
+        auto* data = new DiffractionDataSingleCrystal(*best);
+        data->SetName("SX");
+        auto* mc = new MonteCarloObj("MC");
+        mc->AddObjectToOptimize(*best);
+        mc->AddWeightedCostFunction(*best, 0, 1);
+        ASSERT_TRUE(SaveAllObjectsToXML("quoted.xml").ok);
+        ASSERT_TRUE(made.DeleteAllAndCheck());
+    }
+    NewTopLevelObjects made;
+    const LoadResult loaded = LoadAllObjectsFromXML("quoted.xml");
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    ASSERT_EQ(made.crystals.Count(), 1);
+    const Crystal* best = made.crystals.Created()[0];
+    EXPECT_EQ(best->GetName(), "my 'best'");
+    EXPECT_EQ(&made.singleCrystalData.Created().at(0)->GetAttachedCrystal(), best);
+    const OptimizationObj& mc = *made.optimizers.Created().at(0);
+    ASSERT_EQ(mc.GetRefinedObjects().GetCount(), 1);
+    EXPECT_EQ(mc.GetRefinedObjects().Get(0), best);
+    ASSERT_EQ(mc.GetCostFunctionCount(), 1);
+    EXPECT_EQ(&mc.GetCostFunctionObject(0), best);
 }
