@@ -6,11 +6,11 @@
 // the random moves, saving and restoring configurations, and the bookkeeping.
 //
 // Usage: optim_bench [trials]   (300000 by default)
+#include "SecondsOf.h"
 #include "optim/MonteCarloObj.h"
 #include "refinable/RefinableObj.h"
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -63,13 +63,6 @@ private:
     std::array<float, ParameterCount> targets_{};
     RefinableObjClock clock_;
 };
-
-double SecondsOf(const auto& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Report(const char* algorithm, long trials, double runSeconds, double peerSeconds)
 {

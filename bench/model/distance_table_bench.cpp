@@ -7,6 +7,7 @@
 // image of every component, without filter, fixed point or early rejection.
 //
 // Usage: distance_table_bench [trials]   (300 by default)
+#include "SecondsOf.h"
 #include "model/Crystal.h"
 #include "support/NaiveDistances.h"
 #include "support/PointScatterer.h"
@@ -14,7 +15,6 @@
 #include "vector/Random.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -91,13 +91,6 @@ struct Setup {
         points[i] = {s.GetX(), s.GetY(), s.GetZ(), true, points[i].index};
     }
 };
-
-double SecondsOf(const auto& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 } // namespace
 

@@ -141,32 +141,10 @@ WindowPeer* Atom::WXCreate(wxWindow* parent)
     return peerWindow_;
 }
 
-bool Atom::IsOwnParameter(const RefinablePar& par) const
-{
-    for (long i = 0; i < GetParameterCount(); ++i) {
-        if (&GetPar(i) == &par) return true;
-    }
-    return false;
-}
-
 void Atom::AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
                             unsigned int& next) const
 {
-    bool translationGroupTaken = false;
-    unsigned int translationGroup = 0;
-    for (long i = 0; i < list.GetParameterCount(); ++i) {
-        const RefinablePar& par = list.GetPar(i);
-        if (!IsOwnParameter(par)) continue;
-        if (!par.GetType()->BelongsTo(ParTypeTranslation)) {
-            groups(i) = next++;
-            continue;
-        }
-        if (!translationGroupTaken) {
-            translationGroup = next++;
-            translationGroupTaken = true;
-        }
-        groups(i) = translationGroup;
-    }
+    AssignSharedGeneGroups(list, groups, next, {ParTypeTranslation});
 }
 
 float Atom::GetRestraintCost() const

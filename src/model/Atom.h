@@ -62,8 +62,6 @@ public:
     float GetRadius() const;
 
 private:
-    bool IsOwnParameter(const RefinablePar& par) const;
-
     // Always exactly one component.
     mutable ScatteringComponentList componentList_;
     ScatteringPowerAtom* power_ = nullptr;

@@ -4,6 +4,7 @@
 #include "model/StructureWindows.h"
 
 #include <iostream>
+#include <vector>
 
 namespace Tessera {
 
@@ -79,6 +80,41 @@ void Scatterer::MoveCoordinate(float& coordinate, float value)
 {
     // GetPar reports a coordinate that no parameter moves; it is then left alone.
     if (RefinablePar* par = GetPar(&coordinate)) par->MoveTo(value);
+}
+
+bool Scatterer::IsOwnParameter(const RefinablePar& par) const
+{
+    for (long i = 0; i < GetParameterCount(); ++i) {
+        if (&GetPar(i) == &par) return true;
+    }
+    return false;
+}
+
+void Scatterer::AssignSharedGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
+                                       unsigned int& next,
+                                       std::initializer_list<const RefParType*> sharedTypes) const
+{
+    // 0 never names a group: callers start next at 1.
+    std::vector<unsigned int> sharedGroups(sharedTypes.size(), 0);
+    for (long i = 0; i < list.GetParameterCount(); ++i) {
+        const RefinablePar& par = list.GetPar(i);
+        if (!IsOwnParameter(par)) continue;
+        unsigned int* shared = nullptr;
+        std::size_t t = 0;
+        for (const RefParType* type : sharedTypes) {
+            if (par.GetType()->BelongsTo(type)) {
+                shared = &sharedGroups[t];
+                break;
+            }
+            ++t;
+        }
+        if (shared == nullptr) {
+            groups(i) = next++;
+            continue;
+        }
+        if (*shared == 0) *shared = next++;
+        groups(i) = *shared;
+    }
 }
 
 } // namespace Tessera

@@ -8,6 +8,7 @@
 #include "refinable/RefinableObjClock.h"
 #include "vector/CrystVector.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace Tessera {
@@ -68,6 +69,14 @@ public:
     const Crystal& GetOwnerCrystal() const { return *ownerCrystal_; }
 
 protected:
+    // Gives each of this scatterer's parameters in list, in list order, a
+    // group number drawn from next: the parameters whose type belongs to one
+    // of sharedTypes share one number per type, taken when first needed;
+    // every other parameter has a number of its own.
+    void AssignSharedGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
+                                unsigned int& next,
+                                std::initializer_list<const RefParType*> sharedTypes) const;
+
     // Fractional x, y, z.
     CrystVector<float> position_;
     float occupancy_;
@@ -81,6 +90,7 @@ protected:
 
 private:
     void MoveCoordinate(float& coordinate, float value);
+    bool IsOwnParameter(const RefinablePar& par) const;
 };
 
 // Every scatterer alive, listed but not owned. Built on first use, so that no

@@ -5,25 +5,9 @@
 
 #include "optim/MonteCarloObj.h"
 #include "support/ConsoleCapture.h"
+#include "support/CountingNew.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Tessera;
 
@@ -42,9 +26,9 @@ long AllocationsOfRun(long algorithm, long budget)
                                       0);
     long trials = budget;
     const ConsoleCapture console; // tempering prints its tables even when silent
-    const long before = allocations.load();
+    const long before = CountingNew::Allocations();
     m.RunOptimization(trials, true, 0);
-    return allocations.load() - before;
+    return CountingNew::Allocations() - before;
 }
 
 TEST(TrialLoop, AnnealingAllocatesTheSameWhateverTheBudget)

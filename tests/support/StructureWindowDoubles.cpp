@@ -3,6 +3,11 @@
 #include "model/Atom.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZScatterer.h"
+
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace TestWindows {
 
@@ -14,42 +19,50 @@ Tessera::WindowPeer* NoDoubleYet(const char* window)
     return nullptr;
 }
 
+// Records "create <kind> <name>" and makes a window labelled "<kind> <name>"
+// that calls forgetPeer when destroyed.
+Tessera::WindowPeer* RecordedWindow(const std::string& kind, const std::string& name, wxWindow* parent,
+                                    std::function<void()> forgetPeer)
+{
+    const std::string label = kind + " " + name;
+    Events().push_back("create " + label);
+    return new FakeWindow(label, parent, std::move(forgetPeer));
+}
+
+// Forgets through the RefinableObj, as a real window must.
+std::function<void()> ForgetThrough(Tessera::RefinableObj* object)
+{
+    return [object] { object->WXForgetPeer(); };
+}
+
 } // namespace
 
 Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatterer(wxWindow* parent,
                                                                   Tessera::Scatterer* scatterer)
 {
-    const std::string label = "scatterer " + scatterer->GetName();
-    Events().push_back("create " + label);
-    Tessera::RefinableObj* object = scatterer;
-    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
+    return RecordedWindow("scatterer", scatterer->GetName(), parent, ForgetThrough(scatterer));
 }
 
 Tessera::WindowPeer* RecordingStructureWindows::CreateWXAtom(wxWindow* parent, Tessera::Atom* atom)
 {
-    const std::string label = "atom " + atom->GetName();
-    Events().push_back("create " + label);
-    Tessera::RefinableObj* object = atom;
-    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
+    return RecordedWindow("atom", atom->GetName(), parent, ForgetThrough(atom));
 }
 
 Tessera::WindowPeer* RecordingStructureWindows::CreateWXScatteringPowerAtom(
     wxWindow* parent, Tessera::ScatteringPowerAtom* power)
 {
-    const std::string label = "power " + power->GetName();
-    Events().push_back("create " + label);
-    Tessera::RefinableObj* object = power;
-    return new FakeWindow(label, parent, [object] { object->WXForgetPeer(); });
+    return RecordedWindow("power", power->GetName(), parent, ForgetThrough(power));
 }
 
-Tessera::WindowPeer* RecordingStructureWindows::CreateWXZScatterer(wxWindow*, Tessera::ZScatterer*)
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXZScatterer(wxWindow* parent,
+                                                                   Tessera::ZScatterer* scatterer)
 {
-    return NoDoubleYet("WXZScatterer");
+    return RecordedWindow("zscatterer", scatterer->GetName(), parent, ForgetThrough(scatterer));
 }
 
-Tessera::WindowPeer* RecordingStructureWindows::CreateWXZAtom(wxWindow*, Tessera::ZAtom*)
+Tessera::WindowPeer* RecordingStructureWindows::CreateWXZAtom(wxWindow* parent, Tessera::ZAtom* row)
 {
-    return NoDoubleYet("WXZAtom");
+    return RecordedWindow("zatom", row->GetName(), parent, [row] { row->WXForgetPeer(); });
 }
 
 Tessera::WindowPeer* RecordingStructureWindows::CreateWXCrystal(wxWindow*, Tessera::Crystal*)

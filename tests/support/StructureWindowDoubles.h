@@ -17,10 +17,12 @@ public:
     // Records "create power <name>", label "power <name>".
     Tessera::WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent,
                                                      Tessera::ScatteringPowerAtom* power) override;
-    // The classes of these windows come later and bring their own doubles;
-    // until then asking for one fails the test and creates nothing.
+    // Records "create zscatterer <name>", label "zscatterer <name>".
     Tessera::WindowPeer* CreateWXZScatterer(wxWindow* parent, Tessera::ZScatterer* scatterer) override;
+    // Records "create zatom <name>", label "zatom <name>"; forgets through the row.
     Tessera::WindowPeer* CreateWXZAtom(wxWindow* parent, Tessera::ZAtom* row) override;
+    // The crystal window comes later and brings its own double; until then
+    // asking for one fails the test and creates nothing.
     Tessera::WindowPeer* CreateWXCrystal(wxWindow* parent, Tessera::Crystal* crystal) override;
 };
 
