@@ -4,6 +4,7 @@
 //     six Par (the cell), the Option of the dynamical occupancy correction,
 //     <ScatteringPowerAtom Name="Pb" Symbol="Pb"> Par "Biso", <RGBColour>...
 //     <Atom Name="Pb" ScattPow="Pb"> Par "x", "y", "z", "Occup"
+//     <ZScatterer Name="SO4"> (see ZScattererXml.cpp)
 //     <AntiBumpDistance ScattPow1="Pb" ScattPow2="O">2.1</AntiBumpDistance>
 //   </Crystal>
 // Powers come before the scatterers and the distances that name them.
@@ -11,6 +12,7 @@
 #include "model/Crystal.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZScatterer.h"
 
 #include "io/NameResolution.h"
 #include "io/ParByAddress.h"
@@ -176,6 +178,10 @@ void Crystal::ReadXML(std::istream& in, const XMLCrystTag& startTag)
             atom->SetOwnerCrystal(*this);  // its reader looks its power up here
             atom->ReadXML(in, tag);
             AddScatterer(atom.release());
+        } else if (name == "ZScatterer") {
+            auto molecule = std::make_unique<ZScatterer>("", *this, 0, 0, 0, 0, 0, 0);
+            molecule->ReadXML(in, tag);
+            AddScatterer(molecule.release());
         }
     });
     if (complete) RefreshDisplay();

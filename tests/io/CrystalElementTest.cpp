@@ -192,11 +192,11 @@ TEST_F(CrystalElement, ReadingReplacesEverythingTheCrystalHeld)
     EXPECT_GT(crystal.BumpMergeCost(), 0);  // every cache of the old contents is filled
 
     ASSERT_TRUE(ReadElement(crystal, text));
-    EXPECT_EQ(crystal.GetScattererCount(), 4);
+    EXPECT_EQ(crystal.GetScattererCount(), 5);
     EXPECT_EQ(crystal.GetScatteringPowerRegistry().GetCount(), 5);
-    EXPECT_EQ(crystal.GetSubObjects().GetCount(), 9);
+    EXPECT_EQ(crystal.GetSubObjects().GetCount(), 10);
     const ScatteringComponentList& list = crystal.GetComponentList();
-    ASSERT_EQ(list.GetComponentCount(), 4);
+    ASSERT_EQ(list.GetComponentCount(), 8);
     for (int i = 0; i < list.GetComponentCount(); ++i) {
         if (list(i).power == nullptr) continue;
         EXPECT_GE(crystal.GetScatteringPowerRegistry().IndexOf(list(i).power), 0) << i;

@@ -6,6 +6,7 @@
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZScatterer.h"
 #include "refinable/RefinableObj.h"
 
 #include <memory>
@@ -40,7 +41,8 @@ inline Tessera::RefinablePar& ParOf(Tessera::RefinableObj& obj, const float* val
 constexpr float Degree = std::numbers::pi_v<float> / 180;
 
 // "Mixed", P -1: five powers (two of oxygen, one with its own colour), three
-// atoms and a dummy, and anti-bump distances that are written, one that is
+// atoms and a dummy, a Z-matrix molecule with a dummy row, and anti-bump
+// distances that are written, one that is
 // too short to be, and one whose merge flag is not the default.
 struct MixedCrystal {
     MixedCrystal()
@@ -69,6 +71,17 @@ struct MixedCrystal {
         auto* dummy = new Atom();
         dummy->Init(0.5f, 0.5f, 0.5f, "D", nullptr);
         crystal->AddScatterer(dummy);
+
+        auto* mol = new Tessera::ZScatterer("Mol", *crystal, 0.3f, 0.6f, 0.8f, 10 * Degree, 20 * Degree, 30 * Degree);
+        // Row 0 uses no length; 0 would be read back clamped to the 1 A limit.
+        mol->AddAtom("C1", c1, 0, 1, 0, 0, 0, 0, 1);
+        mol->AddAtom("N1", n1, 0, 1.47f, 0, 0, 0, 0, 1);
+        mol->AddAtom("C2", c1, 1, 1.47f, 0, 109.5f * Degree, 0, 0, 1);
+        mol->AddAtom("X", nullptr, 2, 1.0f, 1, 109.5f * Degree, 0, 60 * Degree, 1);
+        mol->AddAtom("C3", c1, 2, 1.5f, 1, 110 * Degree, 3, 180 * Degree, 1);
+        mol->SetPivotAtom(1);
+        ParOf(*mol, mol->GetZAtomRegistry().Get(2)->GetBondLengthAddress()).SetFixed(false);
+        crystal->AddScatterer(mol);
 
         crystal->SetAntiBumpDistance(*fe1, *o1, 1.9f);
         crystal->SetAntiBumpDistance(*o1, *o2, 2.4f);
