@@ -7,6 +7,7 @@
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZScatterer.h"
 #include "optim/MonteCarloObj.h"
 
 #include "../diffraction/AtomicStructure.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,8 @@ constexpr float Degree = std::numbers::pi_v<float> / 180;
 // Degrees as the file's reader turns them into radians.
 float Radians(double degrees) { return static_cast<float>(degrees * 0.017453292519943295); }
 
-// PbSO4 with one power per element, the lead atom and the sulfate group, and
-// anti-bump distances Pb-O and O-O.
+// PbSO4 with one power per element, the lead atom and the sulfate group as a
+// Z-matrix molecule, and anti-bump distances Pb-O and O-O.
 Crystal* NewPbSO4()
 {
     auto* crystal = new Crystal(8.482f, 5.398f, 6.959f, 90 * Degree, 90 * Degree, 90 * Degree, "P n m a", "PbSO4");
@@ -48,10 +50,14 @@ Crystal* NewPbSO4()
     auto* oxygen = new ScatteringPowerAtom("O", "O", 1.5f);
     for (ScatteringPowerAtom* power : {pb, sulfur, oxygen}) crystal->AddScatteringPower(power);
     crystal->AddScatterer(new Atom(0.1876f, 0.25f, 0.1670f, "Pb1", pb));
-    crystal->AddScatterer(new Atom(0.0654f, 0.25f, 0.6845f, "S", sulfur));
-    crystal->AddScatterer(new Atom(0.9082f, 0.25f, 0.5950f, "O1", oxygen));
-    crystal->AddScatterer(new Atom(0.1935f, 0.25f, 0.5432f, "O2", oxygen));
-    crystal->AddScatterer(new Atom(0.0811f, 0.0272f, 0.8086f, "O3", oxygen));
+    // Dihedrals within 0-360 degrees: the file gives -120 back as 240.
+    auto* sulfate = new ZScatterer("SO4", *crystal, 0.0654f, 0.25f, 0.6845f, 0, 0, 0);
+    sulfate->AddAtom("S", sulfur, 0, 1.47f, 0, 0, 0, 0, 1);
+    sulfate->AddAtom("O1", oxygen, 0, 1.47f, 0, 0, 0, 0, 1);
+    sulfate->AddAtom("O2", oxygen, 0, 1.47f, 1, 109.47f * Degree, 0, 0, 1);
+    sulfate->AddAtom("O3", oxygen, 0, 1.47f, 1, 109.47f * Degree, 2, 120 * Degree, 1);
+    sulfate->AddAtom("O4", oxygen, 0, 1.47f, 1, 109.47f * Degree, 2, 240 * Degree, 1);
+    crystal->AddScatterer(sulfate);
     crystal->SetAntiBumpDistance(*pb, *oxygen, 2.3f);
     crystal->SetAntiBumpDistance(*oxygen, *oxygen, 2.2f);
     return crystal;
@@ -179,7 +185,7 @@ std::vector<float> Costs(OptimizationObj& optimizer)
 
 // What the file must bring back, apart from the values.
 struct Shape {
-    std::vector<long> scatterers, powers, reflections;
+    std::vector<long> scatterers, rows, powers, reflections;
     std::vector<std::string> components;
     std::vector<float> scales;
 
@@ -193,6 +199,7 @@ std::ostream& operator<<(std::ostream& os, const Shape& shape)
         os << "| ";
     };
     list(shape.scatterers);
+    list(shape.rows);
     list(shape.powers);
     list(shape.reflections);
     list(shape.components);
@@ -204,7 +211,13 @@ Shape ShapeOf(const NewTopLevelObjects& made)
 {
     Shape shape;
     for (const Crystal* crystal : made.crystals.Created()) {
-        shape.scatterers.push_back(crystal->GetScattererRegistry().GetCount());
+        const ObjRegistry<Scatterer>& scatterers = crystal->GetScattererRegistry();
+        shape.scatterers.push_back(scatterers.GetCount());
+        for (long i = 0; i < scatterers.GetCount(); ++i) {
+            if (auto* molecule = dynamic_cast<const ZScatterer*>(scatterers.Get(i))) {
+                shape.rows.push_back(molecule->GetZAtomRegistry().GetCount());
+            }
+        }
         shape.powers.push_back(crystal->GetScatteringPowerRegistry().GetCount());
     }
     for (const DiffractionDataSingleCrystal* data : made.singleCrystalData.Created()) {
@@ -222,6 +235,18 @@ Shape ShapeOf(const NewTopLevelObjects& made)
         }
     }
     return shape;
+}
+
+// The first line where two texts differ, both versions; empty when they are equal.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream as(a), bs(b);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool moreA = bool(std::getline(as, la)), moreB = bool(std::getline(bs, lb));
+        if (!moreA && !moreB) return "";
+        if (moreA != moreB || la != lb) return "line " + std::to_string(line) + ": " + la + " | " + lb;
+    }
 }
 
 // The file after its date, which must be a save date.
@@ -377,8 +402,8 @@ TEST(Session, SavesAndLoadsBackEverythingWithTheSameCosts)
         costs.push_back(Costs(mc));
         ASSERT_TRUE(made.DeleteAllAndCheck());
     }
-    EXPECT_EQ(AfterDate(files[1]), AfterDate(files[0]));
-    EXPECT_EQ(AfterDate(files[2]), AfterDate(files[0]));
+    EXPECT_EQ(FirstDifference(AfterDate(files[1]), AfterDate(files[0])), "");
+    EXPECT_EQ(FirstDifference(AfterDate(files[2]), AfterDate(files[0])), "");
     ASSERT_EQ(costs[0].size(), 5u);
     for (std::size_t i = 0; i < costs[0].size(); ++i) {
         EXPECT_NEAR(costs[1][i], costs[0][i], 1e-5f * std::fabs(costs[0][i])) << i;
