@@ -459,3 +459,22 @@ TEST(Session, NamesSharedOrQuotedBindAsDocumented)
     ASSERT_EQ(mc.GetCostFunctionCount(), 1);
     EXPECT_EQ(&mc.GetCostFunctionObject(0), best);
 }
+
+// The compact session holds every element of the format, with short lists: a
+// change of the format changes what it saves back.
+TEST(Session, CompactSessionSavesBackUnchanged)
+{
+    ScopedWorkDir dir;
+    ConsoleCapture console;
+    NewTopLevelObjects made;
+    const std::string file = std::string(ORRERY_TEST_DATA_DIR) + "/io/session-compact.xml";
+    const LoadResult loaded = LoadAllObjectsFromXML(file);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_TRUE(loaded.warnings.empty());
+    EXPECT_EQ(made.Counts(), (std::vector<long>{1, 1, 1, 1}));
+    const DiffractionDataSingleCrystal& data = *made.singleCrystalData.Created().at(0);
+    const CrystVector<float>& stol = data.GetSinThetaLambda();
+    for (long i = 1; i < data.GetReflectionCount(); ++i) EXPECT_LT(stol(i - 1), stol(i)) << i;
+    ASSERT_TRUE(SaveAllObjectsToXML("again.xml").ok);
+    EXPECT_EQ(FirstDifference(AfterDate(ReadFileText("again.xml")), AfterDate(ReadFileText(file))), "");
+}
