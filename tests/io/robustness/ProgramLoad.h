@@ -1,0 +1,25 @@
+#pragma once
+// Loading damaged text through the program's own element readers, as the
+// robustness tests do it: everything the text made is deleted again, and
+// nothing it made may stay registered.
+#include "io/SaveFile.h"
+
+#include "support/NewTopLevelObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+inline std::string CompactSessionFile() { return std::string(ORRERY_TEST_DATA_DIR) + "/io/session-compact.xml"; }
+
+inline Tessera::LoadResult LoadIntoProgram(const std::string& text, long* created = nullptr)
+{
+    NewTopLevelObjects made;
+    std::istringstream in(text);
+    const Tessera::LoadResult result = Tessera::LoadObjectsFromStream(in);
+    EXPECT_EQ(result.created, made.Count());
+    if (created != nullptr) *created = made.Count();
+    EXPECT_TRUE(made.DeleteAllAndCheck());
+    return result;
+}
