@@ -13,6 +13,7 @@
 // The referenced objects are elements of their own, written before it.
 #include "optim/MonteCarloObj.h"
 
+#include "io/ElementText.h"
 #include "io/XMLCrystTag.h"
 #include "io/XmlText.h"
 #include "refinable/RefinableObjRegistries.h"
@@ -67,8 +68,7 @@ void MonteCarloObj::WriteXML(std::ostream& out, int indent) const
 {
     XMLCrystTag tag("GlobalOptimObj");
     tag.AppendAttribute("Name", GetName());
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteTagLine(out, indent, tag);
 
     WriteOption(out, algorithmOption_, indent + 1);
     WriteOption(out, temperatureScheduleOption_, indent + 1);
@@ -81,8 +81,7 @@ void MonteCarloObj::WriteXML(std::ostream& out, int indent) const
         XMLCrystTag object("RefinedObject", false, true);
         object.AppendAttribute("ObjectType", refined.Get(i)->GetObjectType());
         object.AppendAttribute("ObjectName", refined.Get(i)->GetName());
-        WriteIndent(out, indent + 1);
-        out << object << '\n';
+        WriteTagLine(out, indent + 1, object);
     }
 
     for (long i = 0; i < GetCostFunctionCount(); ++i) {
@@ -101,13 +100,10 @@ void MonteCarloObj::WriteXML(std::ostream& out, int indent) const
         cost.AppendAttribute("FunctionId", NumberText(id));
         cost.AppendAttribute("FunctionName", obj.GetCostFunctionDescription(id));
         cost.AppendAttribute("Weight", NumberText(GetCostFunctionWeight(i)));
-        WriteIndent(out, indent + 1);
-        out << cost << '\n';
+        WriteTagLine(out, indent + 1, cost);
     }
 
-    tag.SetEndTag(true);
-    WriteIndent(out, indent);
-    out << tag << '\n';
+    WriteEndTagLine(out, indent, tag);
 }
 
 void MonteCarloObj::ReadXML(std::istream& in, const XMLCrystTag& startTag)

@@ -36,14 +36,6 @@ std::string Inserted(const std::string& text, const std::string& before, const s
     return at == std::string::npos ? text : text.substr(0, at) + insert + text.substr(at);
 }
 
-std::string Replaced(const std::string& text, const std::string& from, const std::string& to)
-{
-    std::string result = text;
-    const std::size_t at = result.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? result : result.replace(at, from.size(), to);
-}
-
 std::string Repeated(int count, const std::function<std::string(int)>& piece)
 {
     std::string text;
@@ -76,7 +68,7 @@ TEST_F(HostileFiles, EditsOfTheCompactSessionLoadAsExpected)
         return *made.optimizers.Created().at(0);
     };
     const std::vector<Case> cases = {
-        {"a cost function the object lacks", Replaced(session_, "FunctionId=\"1\"", "FunctionId=\"99\""), true,
+        {"a cost function the object lacks", Edited(session_, "FunctionId=\"1\"", "FunctionId=\"99\""), true,
          "no cost function FunctionId=\"99\"",
          [&](NewTopLevelObjects& made) { EXPECT_EQ(optimizer(made).GetCostFunctionCount(), 2); }},
         {"21 component references",
@@ -94,18 +86,18 @@ TEST_F(HostileFiles, EditsOfTheCompactSessionLoadAsExpected)
                   })),
          true, "already 20 cost functions",
          [&](NewTopLevelObjects& made) { EXPECT_EQ(optimizer(made).GetCostFunctionCount(), 20); }},
-        {"a grid step that is no number", Replaced(session_, "TThetaStep=\"0.4\"", "TThetaStep=\"nan\""), false,
+        {"a grid step that is no number", Edited(session_, "TThetaStep=\"0.4\"", "TThetaStep=\"nan\""), false,
          "2theta step must be positive: nan",
          [&](NewTopLevelObjects& made) { EXPECT_EQ(pattern(made).GetPointCount(), 0); }},
-        {"an unknown element symbol", Replaced(session_, "Symbol=\"Pb\"", "Symbol=\"Xx\""), false, "Xx", nullptr},
-        {"an unknown space group", Replaced(session_, "SpaceGroup=\"P n m a\"", "SpaceGroup=\"P 99\""), false,
+        {"an unknown element symbol", Edited(session_, "Symbol=\"Pb\"", "Symbol=\"Xx\""), false, "Xx", nullptr},
+        {"an unknown space group", Edited(session_, "SpaceGroup=\"P n m a\"", "SpaceGroup=\"P 99\""), false,
          "P 99", nullptr},
         {"a bond to a later row",
-         Replaced(session_, "<ZAtom Name=\"O2\" ScattPow=\"O\" BondAtom=\"S\"",
+         Edited(session_, "<ZAtom Name=\"O2\" ScattPow=\"O\" BondAtom=\"S\"",
                   "<ZAtom Name=\"O2\" ScattPow=\"O\" BondAtom=\"O3\""),
          false, "O3", nullptr},
         {"a data set on a missing crystal",
-         Replaced(session_, "<DiffractionDataSingleCrystal Name=\"SX\" Crystal=\"PbSO4\"",
+         Edited(session_, "<DiffractionDataSingleCrystal Name=\"SX\" Crystal=\"PbSO4\"",
                   "<DiffractionDataSingleCrystal Name=\"SX\" Crystal=\"Nowhere\""),
          false, "Nowhere", nullptr},
     };

@@ -57,14 +57,6 @@ std::string Mutated(std::string text)
     return text;
 }
 
-// The seed with one edit: the first occurrence of `from` replaced by `to`.
-std::string Edited(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 } // namespace
 
 TEST_F(LoadRobustness, TheSeedLoads)
@@ -87,25 +79,30 @@ std::pair<std::size_t, std::size_t> PartRange(std::size_t count, int part)
     return {std::min(count, size * part), std::min(count, size * (part + 1))};
 }
 
+void ExpectProperPrefixesFail(const std::string& text, int part)
+{
+    const auto [begin, end] = PartRange(text.size(), part);
+    for (std::size_t size = begin; size < end; ++size) {
+        EXPECT_FALSE(LoadIntoProgram(text.substr(0, size)).ok) << size;
+    }
+}
+
+// Part `part` of 2000 fixed-seed mutations of the text.
+void LoadMutations(const std::string& text, int part)
+{
+    SeedRandom(20261226 + part);
+    for (int i = 0; i < 2000 / Parts; ++i) {
+        const std::string mutated = Mutated(text);
+        LoadIntoProgram(mutated);
+        ExpectTagsRoundTrip(mutated);
+    }
+}
+
 class LoadRobustnessParts : public LoadRobustness, public ::testing::WithParamInterface<int> {};
 
-TEST_P(LoadRobustnessParts, EveryProperPrefixFails)
-{
-    const auto [begin, end] = PartRange(seed_.size(), GetParam());
-    for (std::size_t size = begin; size < end; ++size) {
-        EXPECT_FALSE(LoadIntoProgram(seed_.substr(0, size)).ok) << size;
-    }
-}
+TEST_P(LoadRobustnessParts, EveryProperPrefixFails) { ExpectProperPrefixesFail(seed_, GetParam()); }
 
-TEST_P(LoadRobustnessParts, MutatedFilesEnd)
-{
-    SeedRandom(20261226 + GetParam());
-    for (int i = 0; i < 2000 / Parts; ++i) {
-        const std::string text = Mutated(seed_);
-        LoadIntoProgram(text);
-        ExpectTagsRoundTrip(text);
-    }
-}
+TEST_P(LoadRobustnessParts, MutatedFilesEnd) { LoadMutations(seed_, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Eighths, LoadRobustnessParts, ::testing::Range(0, Parts));
 
@@ -162,19 +159,9 @@ TEST_F(SaveSeedRobustness, TheSeedLoads)
 
 class SaveSeedRobustnessParts : public SaveSeedRobustness, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SaveSeedRobustnessParts, EveryProperPrefixFails)
-{
-    const auto [begin, end] = PartRange(seed_.size(), GetParam());
-    for (std::size_t size = begin; size < end; ++size) {
-        EXPECT_FALSE(LoadIntoProgram(seed_.substr(0, size)).ok) << size;
-    }
-}
+TEST_P(SaveSeedRobustnessParts, EveryProperPrefixFails) { ExpectProperPrefixesFail(seed_, GetParam()); }
 
-TEST_P(SaveSeedRobustnessParts, MutatedFilesEnd)
-{
-    SeedRandom(20261226 + GetParam());
-    for (int i = 0; i < 2000 / Parts; ++i) LoadIntoProgram(Mutated(seed_));
-}
+TEST_P(SaveSeedRobustnessParts, MutatedFilesEnd) { LoadMutations(seed_, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Eighths, SaveSeedRobustnessParts, ::testing::Range(0, Parts));
 

@@ -1,7 +1,7 @@
 #pragma once
-// Loading damaged text through the program's own element readers, as the
-// robustness tests do it: everything the text made is deleted again, and
-// nothing it made may stay registered.
+// Damaging a save file and loading it through the program's own element
+// readers, as the robustness tests do it: everything the text made is deleted
+// again, and nothing it made may stay registered.
 #include "io/SaveFile.h"
 
 #include "support/NewTopLevelObjects.h"
@@ -22,4 +22,12 @@ inline Tessera::LoadResult LoadIntoProgram(const std::string& text, long* create
     if (created != nullptr) *created = made.Count();
     EXPECT_TRUE(made.DeleteAllAndCheck());
     return result;
+}
+
+// The text with one edit: the first occurrence of `from` replaced by `to`.
+inline std::string Edited(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
