@@ -160,13 +160,17 @@ void PowderPattern::AddComponentReference(const XMLCrystTag& tag)
 {
     float scale = 1.0f;
     std::string name;
+    const std::string* unreadScale = nullptr;
     for (int i = 0; i < static_cast<int>(tag.GetAttributeCount()); ++i) {
         const std::string& attribute = tag.GetAttributeName(i);
         if (attribute == "Name") name = tag.GetAttributeValue(i);
         if (attribute == "Scale" && !ParseNumber(tag.GetAttributeValue(i), scale)) {
-            XmlWarn("PowderPattern::ReadXML(): " + GetName() + ": cannot read Scale=\"" +
-                    tag.GetAttributeValue(i) + "\" of component " + name + "; using " + NumberText(scale));
+            unreadScale = &tag.GetAttributeValue(i);
         }
+    }
+    if (unreadScale != nullptr) {
+        XmlWarn("PowderPattern::ReadXML(): " + GetName() + ": cannot read Scale=\"" + *unreadScale +
+                "\" of component " + name + "; using " + NumberText(scale));
     }
     PowderPatternComponent& component = *PowderPatternComponentRegistry().Get(name);
     if (const PowderPattern* parent = component.GetParentPowderPattern()) {

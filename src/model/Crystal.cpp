@@ -39,6 +39,9 @@ Crystal::~Crystal()
     DeleteScatterersAndPowers();
     CrystalRegistry().Remove(this);
     TopRefinableObjRegistry.Remove(this);
+    // Last: the registries' windows above remove their members' windows, and
+    // the window shows options that die with this part of the object.
+    WXDeletePeer();
 }
 
 void Crystal::DeleteScatterersAndPowers()

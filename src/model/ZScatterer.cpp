@@ -6,6 +6,7 @@
 #include "refinable/RefParType.h"
 #include "refinable/RefinablePar.h"
 #include "refinable/TesseraException.h"
+#include "vector/Random.h"
 
 #include <cmath>
 #include <iostream>
@@ -401,6 +402,26 @@ const ScatteringComponentList& ZScatterer::GetComponentList() const
     }
     componentListClock_.Tick();
     return componentList_;
+}
+
+// ---- ZScatterer: random moves ----
+
+void ZScatterer::RandomMove(float amplitude)
+{
+    if (randomMoveDone_) return;
+    // Nothing is drawn for a molecule of fewer than 10 rows.
+    if (rowCount_ < 10
+        || static_cast<float>(NextRandom()) / static_cast<float>(RandomMax) >= 0.02f) {
+        RefinableObj::RandomMove(amplitude);
+        return;
+    }
+    MakeConformationMove(amplitude);
+}
+
+void ZScatterer::LeaveOptimization()
+{
+    minimizer_.reset();
+    RefinableObj::LeaveOptimization();
 }
 
 std::string ZScatterer::GetComponentLabel(int i) const

@@ -7,6 +7,7 @@
 // parameter, so the optimizer can move, turn and bend the molecule while the
 // geometry it was given stays exact. Rows without a scattering power are
 // dummies: reference points that do not scatter.
+#include "model/ConformationMove.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringComponent.h"
 #include "model/ZMatrixGeometry.h"
@@ -18,6 +19,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessera {
 
@@ -189,10 +191,27 @@ public:
     // Ticked at every computation of the Cartesian coordinates.
     const RefinableObjClock& GetCartesianClock() const { return cartesianClock_; }
     const RefinableObjClock& GetComponentListClock() const { return componentListClock_; }
+    // Rows of three row indices, filled as triangles by the drawing.
+    const CrystMatrix<long>& GetFaceTable() const { return faceTable_; }
 
     // Fenske-Hall Z-matrix files.
     void ImportFenskeHallZMatrix(std::istream& in);
     void ExportFenskeHallZMatrix(std::ostream& out) const;
+
+    // With at least 10 rows, 2 % of the moves are conformation moves; the
+    // others move every free parameter of the last BuildFreeParameterList.
+    void RandomMove(float amplitude) override;
+    // Deletes the conformation minimizer first.
+    void LeaveOptimization() override;
+    // Internal, public for the tests and the benchmark: one conformation move
+    // (the ordinary move when there is no torsion to turn but Psi), without
+    // the 2 % draw. Creates the minimizer, reseeding the thread's generator
+    // from the clock, when there is none.
+    void MakeConformationMove(float amplitude);
+    const ConformationMoveRecord& GetLastConformationMove() const { return lastConformationMove_; }
+    // Conformation moves made so far.
+    long GetConformationMoveCount() const { return conformationMoveCount_; }
+    const ZMoveMinimizer* GetConformationMinimizer() const { return minimizer_.get(); }
 
 protected:
     // Rows of row indices that the drawing fills as faces; only polyhedra fill it.
@@ -229,6 +248,11 @@ private:
     mutable RefinableObjClock cartesianClock_;
     // Exists only during an optimization, from the first conformation move.
     std::unique_ptr<ZMoveMinimizer> minimizer_;
+    // Reused from move to move.
+    std::vector<long> conformationCandidates_;
+    ConformationPlan conformationPlan_;
+    ConformationMoveRecord lastConformationMove_;
+    long conformationMoveCount_ = 0;
 };
 
 } // namespace Tessera

@@ -19,10 +19,13 @@ using TestWindows::FakeWindowOf;
 
 namespace {
 
+// The window forgets itself through the base: it is destroyed while the
+// object's derived parts are already gone.
 template <class T>
 WindowPeer* FakeWindowFor(wxWindow* parent, T* obj)
 {
-    return new TestWindows::FakeWindow(obj->GetName(), parent, [obj] { obj->WXForgetPeer(); });
+    RefinableObj* base = obj;
+    return new TestWindows::FakeWindow(obj->GetName(), parent, [base] { base->WXForgetPeer(); });
 }
 
 // Installs the window double in one class's hook while it lives.

@@ -192,6 +192,15 @@ TEST(PowderPatternXml, ComponentReferences)
         EXPECT_EQ(counts, c.pointCounts);
     }
 
+    // An unreadable scale keeps 1.
+    PowderPattern scaled;
+    XmlWarningCollector scaleWarnings;
+    ASSERT_TRUE(ReadElement(scaled, "<PowderPattern Name=\"s\"><PowderPatternCrystal Name=\"ph\"/>"
+                                    "<PowderPatternComponent Scale=\"x\" Name=\"ph\"/></PowderPattern>"));
+    EXPECT_EQ(scaleWarnings.Take(), std::vector<std::string>{"PowderPattern::ReadXML(): s: cannot read "
+                                                             "Scale=\"x\" of component ph; using 1"});
+    EXPECT_EQ(ParNamed(scaled, "Scale_ph").GetValue(), 1.0f);
+
     // A component of one pattern is not taken by another.
     PowderPattern first, second;
     ASSERT_TRUE(ReadElement(first, "<PowderPattern Name=\"first\">" + Background("shared", " 10 1 0 ") +
