@@ -124,6 +124,13 @@ TEST(GlobalOptimObjXml, WritesTheElementAndPrintsItAtLevelZero)
     ConsoleCapture console;
     session.optimizer->Print();
     EXPECT_EQ(console.Text(), OneLevelUp(Golden));
+
+    // Read back, it writes the same: options, ranges and references survive.
+    LoadResult result;
+    MonteCarloObj* loaded = Load(session, Golden, result);
+    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Written(*loaded), Golden);
 }
 
 TEST(GlobalOptimObjXml, ReadsBackObjectsCostFunctionsOptionsAndRanges)
