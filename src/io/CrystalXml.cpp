@@ -160,11 +160,13 @@ void Crystal::ReadXML(std::istream& in, const XMLCrystTag& startTag)
         if (name == "Par") {
             const std::string file = FirstNameAttribute(tag, {"a", "b", "c", "alpha", "beta", "gamma"});
             for (int i = 0; i < 6; ++i) {
-                if (file == CellParameterNames[i]) ReadParInto(in, tag, *this, cellParameters.GetDataPointer() + i);
+                if (file != CellParameterNames[i]) continue;
+                ReadParInto(in, tag, *this, cellParameters.GetDataPointer() + i);
             }
         } else if (name == "Option") {
             for (int i = 0; i < static_cast<int>(tag.GetAttributeCount()); ++i) {
-                if (tag.GetAttributeName(i) == "Name") GetOptionList().Get(tag.GetAttributeValue(i))->ReadXML(in, tag);
+                if (tag.GetAttributeName(i) != "Name") continue;
+                GetOptionList().Get(tag.GetAttributeValue(i))->ReadXML(in, tag);
             }
         } else if (name == "AntiBumpDistance") {
             ReadAntiBumpDistance(in, tag);
@@ -256,8 +258,9 @@ void Atom::WriteXML(std::ostream& out, int indent) const
     if (power_ != nullptr && ownerCrystal_ != nullptr
         && (powerName.empty()
             || !NameResolvesTo<ScatteringPower>(ownerCrystal_->GetScatteringPowerRegistry(), powerName, power_))) {
+        const char* readBack = powerName.empty() ? "no power" : "another power";
         XmlWarn("Crystal \"" + ownerCrystal_->GetName() + "\": atom \"" + GetName() + "\" uses scattering power \""
-                + powerName + "\", but that name reads back as " + (powerName.empty() ? "no power" : "another power")
+                + powerName + "\", but that name reads back as " + readBack
                 + "; rename the power so that its name is unique and not empty");
     }
     XMLCrystTag tag("Atom");

@@ -40,7 +40,9 @@ void ZScatterer::WriteXML(std::ostream& out, int indent) const
     WriteIndent(out, indent);
     out << tag << '\n';
     const char* positionNames[3] = {"x", "y", "z"};
-    for (int i = 0; i < 3; ++i) WriteParLine(out, *this, position_.GetDataPointer() + i, positionNames[i], indent + 1);
+    for (int i = 0; i < 3; ++i) {
+        WriteParLine(out, *this, position_.GetDataPointer() + i, positionNames[i], indent + 1);
+    }
     WriteParLine(out, *this, &occupancy_, "Occup", indent + 1);
     WriteParLine(out, *this, &phi_, "Phi", indent + 1);
     WriteParLine(out, *this, &chi_, "Chi", indent + 1);
@@ -64,8 +66,8 @@ void ZScatterer::WritePivotAtom(std::ostream& out, int indent) const
     const std::string& name = zatomRegistry_.Get(pivotAtom_)->GetName();
     const long back = LastNamedIndex(zatomRegistry_, name, rows);
     if (back != pivotAtom_) {
-        XmlWarn("Molecule \"" + GetName() + "\": the pivot row " + std::to_string(pivotAtom_) + " is saved by the name \""
-                + name + "\", which reads back as row " + std::to_string(back)
+        XmlWarn("Molecule \"" + GetName() + "\": the pivot row " + std::to_string(pivotAtom_)
+                + " is saved by the name \"" + name + "\", which reads back as row " + std::to_string(back)
                 + "; rename the rows so that their names differ");
     }
     XMLCrystTag tag("PivotAtom", false, true);
@@ -124,10 +126,11 @@ void ZAtom::WriteXML(std::ostream& out, int indent) const
     XMLCrystTag tag("ZAtom");
     tag.AppendAttribute("Name", GetName());
     if (power_ != nullptr) {
-        if (!NameResolvesTo<ScatteringPower>(owner_->GetOwnerCrystal().GetScatteringPowerRegistry(), power_->GetName(),
-                                             power_)) {
+        const ObjRegistry<ScatteringPower>& powers = owner_->GetOwnerCrystal().GetScatteringPowerRegistry();
+        if (!NameResolvesTo<ScatteringPower>(powers, power_->GetName(), power_)) {
             XmlWarn(molecule + RowText(self, *this) + " uses scattering power \"" + power_->GetName()
-                    + "\", but that name reads back as another power; rename the power so that its name is unique");
+                    + "\", but that name reads back as another power; rename the power so that its name is "
+                      "unique");
         }
         tag.AppendAttribute("ScattPow", power_->GetName());
     }
@@ -142,8 +145,8 @@ void ZAtom::WriteXML(std::ostream& out, int indent) const
     } references[3] = {{"BondAtom", "bond", bondAtom_, 1}, {"AngleAtom", "angle", angleAtom_, 2},
                        {"DihedAtom", "dihedral", dihedAtom_, 3}};
     for (const auto& reference : references) {
-        const std::string refers = molecule + RowText(self, *this) + " refers to row " + std::to_string(reference.index)
-                                   + " as its " + reference.role + " atom";
+        const std::string refers = molecule + RowText(self, *this) + " refers to row "
+                                   + std::to_string(reference.index) + " as its " + reference.role + " atom";
         if (reference.index < 0 || reference.index >= rows.GetCount()) {
             XmlWarn(refers + ", which does not exist; the reference is not saved");
             continue;
@@ -174,12 +177,13 @@ void ZAtom::WriteXML(std::ostream& out, int indent) const
 void ZAtom::ReadXML(std::istream& in, const XMLCrystTag& startTag)
 {
     ObjRegistry<ZAtom>& rows = owner_->GetZAtomRegistry();
+    const ObjRegistry<ScatteringPower>& powers = owner_->GetOwnerCrystal().GetScatteringPowerRegistry();
     long bond = 0, angle = 0, dihed = 0;
     for (int i = 0; i < static_cast<int>(startTag.GetAttributeCount()); ++i) {
         const std::string& attribute = startTag.GetAttributeName(i);
         const std::string& value = startTag.GetAttributeValue(i);
         if (attribute == "Name") SetName(value);
-        else if (attribute == "ScattPow") SetScatteringPower(owner_->GetOwnerCrystal().GetScatteringPowerRegistry().Get(value));
+        else if (attribute == "ScattPow") SetScatteringPower(powers.Get(value));
         else if (attribute == "BondAtom") bond = rows.Find(value);
         else if (attribute == "AngleAtom") angle = rows.Find(value);
         else if (attribute == "DihedAtom") dihed = rows.Find(value);

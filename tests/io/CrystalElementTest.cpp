@@ -192,11 +192,11 @@ TEST_F(CrystalElement, ReadingReplacesEverythingTheCrystalHeld)
     EXPECT_GT(crystal.BumpMergeCost(), 0);  // every cache of the old contents is filled
 
     ASSERT_TRUE(ReadElement(crystal, text));
-    EXPECT_EQ(crystal.GetScattererCount(), 5);
+    EXPECT_EQ(crystal.GetScattererCount(), 6);
     EXPECT_EQ(crystal.GetScatteringPowerRegistry().GetCount(), 5);
-    EXPECT_EQ(crystal.GetSubObjects().GetCount(), 10);
+    EXPECT_EQ(crystal.GetSubObjects().GetCount(), 11);
     const ScatteringComponentList& list = crystal.GetComponentList();
-    ASSERT_EQ(list.GetComponentCount(), 8);
+    ASSERT_EQ(list.GetComponentCount(), 15);
     for (int i = 0; i < list.GetComponentCount(); ++i) {
         if (list(i).power == nullptr) continue;
         EXPECT_GE(crystal.GetScatteringPowerRegistry().IndexOf(list(i).power), 0) << i;
@@ -312,15 +312,28 @@ TEST_F(CrystalElement, TwoPowersWithThePlaceholderNameMakeTheSaveWarn)
 {
     NewTopLevelObjects made;
     auto* crystal = new Crystal;
+    crystal->SetName("placeholders");
+    ScatteringPowerAtom* oxygen = nullptr;
     for (const char* symbol : {"O", "Fe"}) {
         auto* power = new ScatteringPowerAtom("Change me", symbol, 1);
         crystal->AddScatteringPower(power);
         crystal->AddScatterer(new Atom(0.1f, 0.2f, 0.3f, symbol, power));
+        if (oxygen == nullptr) oxygen = power;
     }
-    const SaveResult result = SaveAllObjectsToXML("placeholders.xml");
+    crystal->SetAntiBumpDistance(*oxygen, *oxygen, 2.5f);
+    SaveResult result = SaveAllObjectsToXML("placeholders.xml");
     ASSERT_TRUE(result.ok) << result.message;
-    ASSERT_EQ(result.warnings.size(), 1u);
+    ASSERT_EQ(result.warnings.size(), 2u);
     EXPECT_NE(result.warnings[0].find("atom \"O\" uses scattering power \"Change me\""), std::string::npos);
+    EXPECT_NE(result.warnings[1].find("the anti-bump distances of scattering power \"Change me\""),
+              std::string::npos);
+
+    // A second oxygen power whose name reads back as itself carries the distance.
+    crystal->AddScatteringPower(new ScatteringPowerAtom("O2", "O", 1));
+    result = SaveAllObjectsToXML("placeholders.xml");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.warnings.size(), 1u);
+    EXPECT_NE(ReadFileText("placeholders.xml").find("ScattPow1=\"O2\" ScattPow2=\"O2\">2.5<"), std::string::npos);
 }
 
 TEST_F(CrystalElement, InputEndingInsideTheElementKeepsWhatWasRead)

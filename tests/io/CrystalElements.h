@@ -6,6 +6,7 @@
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZPolyhedron.h"
 #include "model/ZScatterer.h"
 #include "refinable/RefinableObj.h"
 
@@ -41,8 +42,8 @@ inline Tessera::RefinablePar& ParOf(Tessera::RefinableObj& obj, const float* val
 constexpr float Degree = std::numbers::pi_v<float> / 180;
 
 // "Mixed", P -1: five powers (two of oxygen, one with its own colour), three
-// atoms and a dummy, a Z-matrix molecule with a dummy row, and anti-bump
-// distances that are written, one that is
+// atoms and a dummy, a Z-matrix molecule with a dummy row, an octahedron, and
+// anti-bump distances that are written, one that is
 // too short to be, and one whose merge flag is not the default.
 struct MixedCrystal {
     MixedCrystal()
@@ -72,7 +73,8 @@ struct MixedCrystal {
         dummy->Init(0.5f, 0.5f, 0.5f, "D", nullptr);
         crystal->AddScatterer(dummy);
 
-        auto* mol = new Tessera::ZScatterer("Mol", *crystal, 0.3f, 0.6f, 0.8f, 10 * Degree, 20 * Degree, 30 * Degree);
+        auto* mol =
+            new Tessera::ZScatterer("Mol", *crystal, 0.3f, 0.6f, 0.8f, 10 * Degree, 20 * Degree, 30 * Degree);
         // Row 0 uses no length; 0 would be read back clamped to the 1 A limit.
         mol->AddAtom("C1", c1, 0, 1, 0, 0, 0, 0, 1);
         mol->AddAtom("N1", n1, 0, 1.47f, 0, 0, 0, 0, 1);
@@ -82,6 +84,8 @@ struct MixedCrystal {
         mol->SetPivotAtom(1);
         ParOf(*mol, mol->GetZAtomRegistry().Get(2)->GetBondLengthAddress()).SetFixed(false);
         crystal->AddScatterer(mol);
+        crystal->AddScatterer(
+            new Tessera::ZPolyhedron(1, *crystal, 0.7f, 0.2f, 0.6f, "Oct", *fe1, *o1, 2.0f, 1, 0, 0, 0));
 
         crystal->SetAntiBumpDistance(*fe1, *o1, 1.9f);
         crystal->SetAntiBumpDistance(*o1, *o2, 2.4f);

@@ -8,6 +8,8 @@
 #include "io/SaveFile.h"
 #include "io/XmlText.h"
 #include "model/Scatterer.h"
+#include "model/ZPolyhedron.h"
+#include "model/ZScatterer.h"
 
 #include "support/ConsoleCapture.h"
 #include "support/NewTopLevelObjects.h"
@@ -55,10 +57,14 @@ void ExpectSameSymmetry(const SpaceGroup& a, const SpaceGroup& b)
     ASSERT_EQ(x.translationCount, y.translationCount);
     ASSERT_EQ(x.operationCount, y.operationCount);
     EXPECT_EQ(x.inversionFlag, y.inversionFlag);
-    for (int i = 0; i < x.translationCount; ++i) EXPECT_TRUE(std::equal(x.translations[i], x.translations[i] + 3, y.translations[i]));
+    for (int i = 0; i < x.translationCount; ++i) {
+        EXPECT_TRUE(std::equal(x.translations[i], x.translations[i] + 3, y.translations[i]));
+    }
     for (int i = 0; i < x.operationCount; ++i) {
-        EXPECT_TRUE(std::equal(x.operations[i].rotation, x.operations[i].rotation + 9, y.operations[i].rotation));
-        EXPECT_TRUE(std::equal(x.operations[i].translation, x.operations[i].translation + 3, y.operations[i].translation));
+        const SymOpsRecord::Operation& p = x.operations[i];
+        const SymOpsRecord::Operation& q = y.operations[i];
+        EXPECT_TRUE(std::equal(p.rotation, p.rotation + 9, q.rotation));
+        EXPECT_TRUE(std::equal(p.translation, p.translation + 3, q.translation));
     }
 }
 
@@ -150,6 +156,25 @@ TEST(CrystalRoundTrip, MixedCrystalComesBackTheSame)
     EXPECT_TRUE(dummy.IsDummy());
     EXPECT_EQ(dummy.GetX(), 0.5f);
     EXPECT_NE(text.find("<Atom Name=\"D\" ScattPow=\"\">"), std::string::npos) << text;
+
+    // A polyhedron comes back as the plain molecule it is built as.
+    const Scatterer& octahedron = *loaded.GetScattererRegistry().Get("Oct");
+    EXPECT_EQ(octahedron.GetObjectType(), "ZScatterer");
+    EXPECT_EQ(dynamic_cast<const ZPolyhedron*>(&octahedron), nullptr);
+    const auto& rows = dynamic_cast<const ZScatterer&>(octahedron).GetZAtomRegistry();
+    const auto& originalRows =
+        dynamic_cast<const ZScatterer&>(*original.GetScattererRegistry().Get("Oct")).GetZAtomRegistry();
+    ASSERT_EQ(rows.GetCount(), 7);
+    ASSERT_EQ(rows.GetCount(), originalRows.GetCount());
+    for (long i = 0; i < rows.GetCount(); ++i) {
+        const ZAtom& row = *rows.Get(i);
+        const ZAtom& originalRow = *originalRows.Get(i);
+        EXPECT_EQ(row.GetName(), originalRow.GetName());
+        EXPECT_EQ(row.GetScatteringPower()->GetName(), originalRow.GetScatteringPower()->GetName());
+        EXPECT_EQ(row.GetBondAtom(), originalRow.GetBondAtom());
+        EXPECT_EQ(row.GetAngleAtom(), originalRow.GetAngleAtom());
+        EXPECT_EQ(row.GetDihedAtom(), originalRow.GetDihedAtom());
+    }
 
     // Neither is saved: the option and the merge flag come back as a new
     // crystal and the three-argument setter have them.
