@@ -1,5 +1,6 @@
 #include "diffraction/PowderPattern.h"
 
+#include "diffraction/ScaledSums.h"
 #include "refinable/RefinableObjRegistries.h"
 #include "refinable/TesseraException.h"
 #include "vector/MatrixAlgebra.h"
@@ -272,15 +273,15 @@ void PowderPattern::CalcPowderPattern()
     bool hasBackground = false;
     for (long j = 0; j < componentCount; ++j) {
         PowderPatternComponent& component = *components_.Get(j);
-        const CrystVector<float>& c = component.GetCalcPattern();
+        const CrystVector<float>& c = component.GetLastCalcPattern();
         const double s = component.IsScalable() ? double(scales_[j]) : 1.0;
         if (j == 0) {
-            for (int k = 0; k < used; ++k) calc_(k) = static_cast<float>(s * c(k));
+            CopyScaled(calc_.GetDataPointer(), c.GetDataPointer(), s, used);
             if (clearCalcTail) {
                 for (int k = used; k < n; ++k) calc_(k) = 0.0f;
             }
         } else {
-            for (int k = 0; k < used; ++k) calc_(k) = static_cast<float>(calc_(k) + s * c(k));
+            AddScaled(calc_.GetDataPointer(), c.GetDataPointer(), s, used);
         }
         if (component.IsScalable()) continue;
         if (!hasBackground) {
@@ -292,9 +293,7 @@ void PowderPattern::CalcPowderPattern()
             }
             hasBackground = true;
         } else {
-            for (int k = 0; k < used; ++k) {
-                backgroundCalc_(k) = static_cast<float>(double(backgroundCalc_(k)) + c(k));
-            }
+            AddScaled(backgroundCalc_.GetDataPointer(), c.GetDataPointer(), 1.0, used);
         }
     }
     if (!hasBackground) backgroundCalc_.Resize(0);

@@ -5,6 +5,7 @@
 // (one scale factor each), three refinable corrections of the 2theta scale,
 // excluded regions and the sin(theta)/lambda limit of the calculation.
 // All angles are radians in memory.
+#include "diffraction/AgreementSums.h"
 #include "diffraction/PowderPatternComponent.h"
 #include "diffraction/Radiation.h"
 #include "refinable/RefinableObj.h"
@@ -195,6 +196,11 @@ private:
     // excluded regions, in ascending order.
     template <class Visit>
     void ForEachFittedRun(Visit visit) const;
+    // The observed points, the weights (or none) and the background (or none)
+    // of the point-by-point sums.
+    PointData FittedPointData(bool weighted) const;
+    // R or Rw over the fitted runs of calc as it is.
+    float PointR(bool weighted, const char* operation) const;
     // Fills the normal system of the point-by-point fit, weighted or not.
     void BuildPointFit(bool weighted);
     // Fills the normal system of the fit over the integration intervals.

@@ -43,6 +43,8 @@ public:
     // The pattern the component was added to, or null.
     PowderPattern* GetParentPowderPattern() const { return pattern_; }
     const RefinableObjClock& GetCalcClock() const { return calcClock_; }
+    // The calculated pattern as last computed, not brought up to date.
+    const CrystVector<float>& GetLastCalcPattern() const { return calc_; }
     const RefinableObjClock& GetIntegrationLimitsClock() const { return integrationLimitsClock_; }
 
 protected:

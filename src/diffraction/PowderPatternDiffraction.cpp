@@ -7,7 +7,10 @@
 #include "model/Crystal.h"
 #include "refinable/TesseraException.h"
 #include "vector/FloatToInteger.h"
+#include "vector/Formatters.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <iostream>
@@ -37,7 +40,13 @@ const std::string* ProfileChoiceNames()
     return names;
 }
 
+std::atomic<long> ProfileValueLimit{PowderPatternDiffraction::DefaultProfileValueLimit};
+
 } // namespace
+
+long PowderPatternDiffraction::GetProfileValueLimit() { return ProfileValueLimit.load(); }
+
+long PowderPatternDiffraction::SetProfileValueLimit(long limit) { return ProfileValueLimit.exchange(limit); }
 
 PowderPatternDiffraction::PowderPatternDiffraction()
     : lorentzCorr_(*this), polarizationCorr_(*this), slitApertureCorr_(*this), texture_(*this)
@@ -238,12 +247,15 @@ void PowderPatternDiffraction::BuildProfileMatrix()
     const float fwhmMax = ProfileFwhm(profileU_, profileV_, profileW_, thetaMax);
     const long w = useFastTrig ? TruncateToLong(profileCutoff_ * fwhmMax / step * 0.5f)
                                : TruncateToLong(profileCutoff_ * fwhmMax / step);
-    const long columns = 2 * w + 1;
-    if (static_cast<double>(columns) * static_cast<double>(reflectionCount) > INT_MAX) {
-        throw TesseraException("PowderPatternDiffraction: profile rows of " + std::to_string(columns)
-                               + " points for " + std::to_string(reflectionCount)
-                               + " reflections are too large for this 2theta step");
+    const long limit = std::min<long>(GetProfileValueLimit(), INT_MAX);
+    const double columnCount = 2.0 * static_cast<double>(w) + 1;
+    if (columnCount * static_cast<double>(reflectionCount) > static_cast<double>(limit)) {
+        throw TesseraException("PowderPatternDiffraction::BuildProfileMatrix(): phase \"" + GetName() + "\" needs "
+                               + std::to_string(reflectionCount) + " profile rows of " + CountText(columnCount)
+                               + " points, above the limit of " + std::to_string(limit)
+                               + " values; use a coarser 2theta step or fewer reflections");
     }
+    const long columns = 2 * w + 1;
     profileHalfWidth_ = w;
     profileMatrix_.Resize(static_cast<int>(reflectionCount), static_cast<int>(columns));
 
@@ -264,10 +276,42 @@ void PowderPatternDiffraction::BuildProfileMatrix()
     profileClock_.Tick();
 }
 
-bool PowderPatternDiffraction::PlaceRow(long r, float twoTheta, float intensity)
+bool PowderPatternDiffraction::PlaceRow(long r, long center, float intensity)
 {
     const float* row = profileMatrix_.GetDataPointer() + r * profileMatrix_.GetColumnCount();
-    return AddProfileRow(calc_, row, profileHalfWidth_, pattern_->GetPointIndexOf2Theta(twoTheta), intensity);
+    return AddProfileRow(calc_, row, profileHalfWidth_, center, intensity);
+}
+
+void PowderPatternDiffraction::PreparePeakPlacement()
+{
+    const Radiation& radiation = GetRadiation();
+    if (placementClock_ > clockTheta && placementClock_ > pattern_->Get2ThetaCorrClock()
+        && placementClock_ > pattern_->Get2ThetaGridClock() && placementClock_ > radiation.GetWavelengthClock()
+        && placementClock_ > radiation.GetSpectrumClock() && placementClock_ > clockUsedReflectionCount) {
+        return;
+    }
+    const bool tube = radiation.GetSpectrumType() == XRayTube;
+    const float ratio = radiation.GetTubeAlpha2Alpha1Ratio();
+    const float deltaLambda = radiation.GetTubeDeltaLambda();
+    const float lambda = radiation.GetWavelength()(0);
+    placedPeaks_.clear();
+    long i = 0;
+    while (i < usedReflectionCount) {
+        long k = 1;
+        while (i + k < usedReflectionCount && theta(i + k) <= theta(i) + CoincidentTheta) ++k;
+        const float t = theta(i);
+        PlacedPeak peak{i, k, 0, 0};
+        if (!tube) {
+            peak.center1 = pattern_->GetPointIndexOf2Theta(2.0f * t);
+        } else {
+            const float shift = deltaLambda * std::tan(t) / ((1.0f + ratio) * lambda);
+            peak.center1 = pattern_->GetPointIndexOf2Theta(2.0f * (t - ratio * shift));
+            peak.center2 = pattern_->GetPointIndexOf2Theta(2.0f * (t + shift));
+        }
+        placedPeaks_.push_back(peak);
+        i += k;
+    }
+    placementClock_.Tick();
 }
 
 void PowderPatternDiffraction::CalcPowderPattern()
@@ -292,32 +336,18 @@ void PowderPatternDiffraction::CalcPowderPattern()
         throw TesseraException("PowderPatternDiffraction::CalcPowderPattern():Beam must either be "
                                "monochromatic or from an XRay Tube !!");
     }
+    PreparePeakPlacement();
     calc_.Resize(static_cast<int>(pattern_->GetPointCount()));
     calc_.Fill(0.0f);
     const float ratio = radiation.GetTubeAlpha2Alpha1Ratio();
-    const float deltaLambda = radiation.GetTubeDeltaLambda();
-    const float lambda = radiation.GetWavelength()(0);
-
-    long i = 0;
-    while (i < usedReflectionCount) {
-        float intensity = intensities_(i);
-        long k = 1;
-        while (i + k < usedReflectionCount && theta(i + k) <= theta(i) + CoincidentTheta) {
-            intensity += intensities_(i + k);
-            ++k;
-        }
-        const float t = theta(i);
+    for (const PlacedPeak& peak : placedPeaks_) {
+        float intensity = intensities_(peak.first);
+        for (long k = 1; k < peak.count; ++k) intensity += intensities_(peak.first + k);
         if (spectrum == Monochromatic) {
-            PlaceRow(i, 2.0f * t, intensity);
-        } else {
-            const float shift = deltaLambda * std::tan(t) / ((1.0f + ratio) * lambda);
-            const float theta1 = t - ratio * shift;
-            const float theta2 = t + shift;
-            if (PlaceRow(i, 2.0f * theta1, intensity / (1.0f + ratio))) {
-                PlaceRow(i, 2.0f * theta2, ratio * intensity / (1.0f + ratio));
-            }
+            PlaceRow(peak.first, peak.center1, intensity);
+        } else if (PlaceRow(peak.first, peak.center1, intensity / (1.0f + ratio))) {
+            PlaceRow(peak.first, peak.center2, ratio * intensity / (1.0f + ratio));
         }
-        i += k;
     }
     calcClock_.Tick();
 }
