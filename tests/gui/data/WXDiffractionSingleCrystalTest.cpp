@@ -52,8 +52,10 @@ std::string Absolute(const std::string& name)
 template <class T>
 bool SameBits(const CrystVector<T>& a, const CrystVector<T>& b)
 {
+    // Empty vectors may hold no storage at all.
     return a.GetElementCount() == b.GetElementCount() &&
-           std::memcmp(a.GetDataPointer(), b.GetDataPointer(), sizeof(T) * size_t(a.GetElementCount())) == 0;
+           (a.GetElementCount() == 0 ||
+            std::memcmp(a.GetDataPointer(), b.GetDataPointer(), sizeof(T) * size_t(a.GetElementCount())) == 0);
 }
 
 // Simulation through the window: the angle, then the method.
