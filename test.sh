@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the library and its tests and runs every test.
+# Builds the library, the windows and their tests and runs every test (the
+# window tests on a virtual X display).
 # SANITIZE=address (ASan + UBSan) or SANITIZE=thread builds into build-$SANITIZE.
 # The plain run also fuzzes the save-file reader for a minute (build-fuzz/,
 # clang), when clang can link libFuzzer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev gemmi-dev libxml2-utils clang-14 libclang-rt-14-dev)
+packages=(cmake g++ make libgtest-dev gemmi-dev libxml2-utils clang-14 libclang-rt-14-dev
+  libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri xvfb xauth libwxgtk3.2-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -68,6 +70,11 @@ if [[ -z "$sanitize" ]]; then
   fi
 fi
 
+# The window tests run on a virtual display; their screenshots land in
+# $build_dir/screenshots/.
 cd "$build_dir"
-ctest --output-on-failure -j"$(nproc)"
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" || status=$?
+echo "Window screenshots: $PWD/screenshots/"
+((status == 0)) || exit "$status"
 exit "$fuzz_failed"

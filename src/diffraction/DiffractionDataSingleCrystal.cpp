@@ -83,6 +83,8 @@ DiffractionDataSingleCrystal::~DiffractionDataSingleCrystal()
 {
     SingleCrystalDataRegistry().Remove(this);
     TopRefinableObjRegistry.Remove(this);
+    // The window shows the twinning option, a member that dies before the base.
+    WXDeletePeer();
 }
 
 void DiffractionDataSingleCrystal::InitOptions()

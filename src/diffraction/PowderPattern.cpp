@@ -48,6 +48,8 @@ PowderPattern::~PowderPattern()
     TopRefinableObjRegistry.Remove(this);
     // The radiation member is destroyed before the base: forget it now.
     RemoveSubObject(radiation_);
+    // The window shows members that die before the base.
+    WXDeletePeer();
 }
 
 const std::string& PowderPattern::GetObjectType() const

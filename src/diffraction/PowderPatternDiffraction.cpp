@@ -77,6 +77,8 @@ PowderPatternDiffraction::~PowderPatternDiffraction()
     // The texture member is destroyed before the base: forget it now.
     texture_.RemoveClient(*this);
     RemoveSubObject(texture_);
+    // The window shows members that die before the base.
+    WXDeletePeer();
 }
 
 PowderPatternDiffraction* PowderPatternDiffraction::Clone() const

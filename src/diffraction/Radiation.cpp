@@ -72,7 +72,11 @@ Radiation::Radiation(const Radiation& other)
     clockWavelength_.Tick();
 }
 
-Radiation::~Radiation() = default;
+Radiation::~Radiation()
+{
+    // The window shows the options, members that die before the base.
+    WXDeletePeer();
+}
 
 const std::string& Radiation::GetObjectType() const
 {

@@ -50,6 +50,9 @@ Crystal::~Crystal()
     scatteringPowerRegistry.DeleteAll();
     CrystalRegistry().Remove(this);
     TopRefinableObjRegistry.Remove(this);
+    // Last: the registries' windows above remove their members' windows, and
+    // the window shows options that die with this part of the object.
+    WXDeletePeer();
 }
 
 const std::string& Crystal::GetObjectType() const

@@ -37,11 +37,12 @@ RefinableObj::RefinableObj(bool internalUseOnly)
 
 RefinableObj::~RefinableObj()
 {
+    // The window reads the parameters it shows: it goes while they still exist.
+    WXDeletePeer();
     DeleteParameters();
     savedSets_.clear();
     RefinableObjRegistry.Remove(this);
     for (long i = 0; i < subObjects_.GetCount(); ++i) subObjects_.Get(i)->RemoveClient(*this);
-    WXDeletePeer();
 }
 
 const std::string& RefinableObj::GetObjectType() const

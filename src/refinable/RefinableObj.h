@@ -179,6 +179,9 @@ public:
     static inline constinit std::atomic<bool> NeedRandomSeed{true};
 
     WindowPeer* WXGetPeer() const { return peerWindow_; }
+    // Deletes the window. The destructor does it before the parameters go;
+    // classes whose window shows options or members of their own do it at the
+    // end of their destructor body, while those still exist.
     void WXDeletePeer();
     // Called by the window from its destructor.
     void WXForgetPeer() { peerWindow_ = nullptr; }

@@ -347,3 +347,18 @@ TEST(RefinableObj, WalkingFunctionsReachEveryObjectBelowTheRegistry)
     FindNewestRegistryClock(refined, newestList);
     EXPECT_EQ(newestList.Stamp(), tree.d.GetSubObjects().GetListClock().Stamp());
 }
+
+TEST(RefinableObj, WindowGoesBeforeTheParametersAndTheirFields)
+{
+    TestWindows::ScopedObjectWindowDouble objectWindows;
+    TestWindows::ScopedFieldDoubles fieldWindows;
+    {
+        Toy obj("Toy");
+        obj.Add("x", 0.5f).WXCreate(TestWindows::FakeParent());
+        obj.WXCreate(TestWindows::FakeParent());
+    }
+    // The object's window may still read the parameter while it is destroyed.
+    EXPECT_EQ(TestWindows::Events(),
+              (std::vector<std::string>{"create field x width 50", "create object Toy",
+                                        "destroy Toy", "destroy x"}));
+}
