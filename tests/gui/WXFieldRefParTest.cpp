@@ -181,3 +181,16 @@ TEST(WXFieldRefPar, TheParameterForgetsItsFieldWhenTheWindowGoes)
     GuiTest::Pump();
     EXPECT_EQ(par.WXGetPeer(), nullptr);
 }
+
+TEST(WXFieldRefPar, ARebuiltFieldShowsAndCommitsItsNewParameter)
+{
+    float otherValue = 7;
+    RefinablePar other("z", &otherValue, 0, 10, Tessera::ParTypeRoot, 0, false, false, true, false, 1, 1);
+    ParameterFixture f;
+    f.field->SetParameter(&other);
+    f.frame.window->ReadModel();
+    EXPECT_EQ(GuiTest::FieldText(f.field), "7.000000");
+    GuiTest::EnterText(f.field, "3");
+    EXPECT_EQ(otherValue, 3);
+    EXPECT_EQ(f.value, 2);
+}

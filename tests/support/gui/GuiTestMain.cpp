@@ -2,6 +2,7 @@
 // (ctest lists them at build time); running them starts the toolkit as the
 // program does, turns toolkit asserts into test failures and, after each test,
 // destroys leftover frames and puts the prompts and window hooks back.
+// Toolkit asserts fail the test; toolkit log messages go to stderr.
 #include "SuppressionLists.h"
 #include "gui/GuiThread.h"
 #include "gui/PendingInput.h"
@@ -16,6 +17,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include <clocale>
@@ -94,6 +96,8 @@ int main(int argc, char** argv)
     Tessera::InitGlutOnce();
     wxInitAllImageHandlers();
     wxSetAssertHandler(&FailOnToolkitAssert);
+    // Toolkit log messages go to stderr: a log dialog would wait for a click.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     Tessera::InstallWindowFactories();
     auto* cleanUp = new CleanUpAfterEachTest;
     ::testing::UnitTest::GetInstance()->listeners().Append(cleanUp);
