@@ -148,4 +148,7 @@ TEST_P(ThroughWindows, ReportGivesTheCationAnionDistance)
 }
 
 INSTANTIATE_TEST_SUITE_P(RockSaltAndCaesiumChloride, ThroughWindows,
-                         ::testing::Values(Structure{"Fm-3m", 5.64f, "Na"}, Structure{"Pm-3m", 4.12f, "Cs"}));
+                         ::testing::Values(Structure{"Fm-3m", 5.64f, "Na"}, Structure{"Pm-3m", 4.12f, "Cs"}),
+                         [](const ::testing::TestParamInfo<Structure>& info) {
+                             return std::string(info.param.cation) + "Cl";
+                         });
