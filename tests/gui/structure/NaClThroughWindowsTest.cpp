@@ -34,6 +34,11 @@ struct Structure {
     const char* cation;
 };
 
+void PrintTo(const Structure& s, std::ostream* out)
+{
+    *out << s.cation << "Cl, " << s.symbol << ", a = " << s.a;
+}
+
 // The distance that the report's table gives between the two atoms.
 double ReportedDistance(const std::string& report, const std::string& from, const std::string& to)
 {
