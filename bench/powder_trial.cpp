@@ -1,11 +1,16 @@
 // Time of one trial of a powder structure solution: move one atom and
 // recompute the calculated pattern of a PbSO4 phase on a pattern of 3501
 // points (10 to 80 degrees in steps of 0.02), inside an optimization
-// (tabulated sine and cosine, half-width profile rows). The stages are timed
-// one by one: structure factors, intensities, placement of the peaks and the
-// pattern's sum. The peer is the same trial with a change of 1e-6 of "Eta0",
+// (tabulated sine and cosine, half-width profile rows), then its cost "Best
+// Rw" against an observed pattern (that of the structure with every atom
+// displaced, weights from sigma as a structure solution sets them). The
+// stages are timed one by one: structure factors, intensities, placement of
+// the peaks, the pattern's sum and the scale fit with its R factor. The whole
+// trial is timed apart, as the optimizer runs it: one call of the cost after
+// the move. The peer is the same trial with a change of 1e-6 of "Eta0",
 // which rebuilds every profile row and integration limit at each trial; with
-// the rows cached, the plain trial should be at least 3 times faster.
+// the rows cached, the plain trial's pattern stages (all but the fit) should
+// be at least 3 times faster.
 //
 // Usage: powder_trial [trials]   (2000 by default)
 #include "diffraction/PowderPattern.h"
@@ -53,8 +58,10 @@ RefinablePar& ParNamed(RefinableObj& obj, const std::string& name)
 using Clock = std::chrono::steady_clock;
 
 struct StageTimes {
-    double structureFactors = 0, intensities = 0, placement = 0, sum = 0;
-    double Total() const { return structureFactors + intensities + placement + sum; }
+    double structureFactors = 0, intensities = 0, placement = 0, sum = 0, fit = 0;
+    // The calculated pattern's stages, which the peer's rebuilt rows slow down.
+    double Pattern() const { return structureFactors + intensities + placement + sum; }
+    double Total() const { return Pattern() + fit; }
 };
 
 double Microseconds(Clock::time_point from, Clock::time_point to)
@@ -79,22 +86,16 @@ public:
         pattern_.AddComponent(*phase_);
         pattern_.SetWavelength(1.5406f);
         pattern_.Set2ThetaGrid(10 * Degree, 0.02f * Degree, 3501);
+        SetDisplacedObservation();
         pattern_.EnterOptimization(true, false);
         pattern_.CalcPowderPattern();
     }
     ~PowderTrial() { pattern_.LeaveOptimization(); }
 
-    // One trial; with rebuildRows, Eta0 moves by 1e-6 too.
+    // One trial, stage by stage; with rebuildRows, Eta0 moves by 1e-6 too.
     void Run(bool rebuildRows, StageTimes& times)
     {
-        Atom& atom = *atoms_[trial_ % atoms_.size()];
-        const float step = trial_ % 2 == 0 ? 0.001f : -0.001f;
-        atom.SetX(atom.GetX() + step);
-        if (rebuildRows) {
-            RefinablePar& eta0 = ParNamed(*phase_, "Eta0");
-            eta0.SetValue(eta0.GetValue() + (trial_ % 2 == 0 ? 1e-6f : -1e-6f));
-        }
-        ++trial_;
+        Move(rebuildRows);
         const Clock::time_point t0 = Clock::now();
         phase_->CalcStructureFactors();
         const Clock::time_point t1 = Clock::now();
@@ -104,21 +105,61 @@ public:
         const Clock::time_point t3 = Clock::now();
         pattern_.CalcPowderPattern();
         const Clock::time_point t4 = Clock::now();
+        cost_ += pattern_.GetCostFunctionValue(1);
+        const Clock::time_point t5 = Clock::now();
         times.structureFactors += Microseconds(t0, t1);
         times.intensities += Microseconds(t1, t2);
         times.placement += Microseconds(t2, t3);
         times.sum += Microseconds(t3, t4);
+        times.fit += Microseconds(t4, t5);
     }
 
+    // One trial as the optimizer runs it: the move, then the cost alone;
+    // returns its time in microseconds.
+    double RunWhole(bool rebuildRows)
+    {
+        Move(rebuildRows);
+        const Clock::time_point t0 = Clock::now();
+        cost_ += pattern_.GetCostFunctionValue(1);
+        return Microseconds(t0, Clock::now());
+    }
+
+    // The sum of every cost computed, so that none can be optimized away.
+    double CostSum() const { return cost_; }
     long ReflectionCount() const { return phase_->GetReflectionCount(); }
     long HalfWidth() const { return phase_->GetProfileHalfWidth(); }
 
 private:
+    void Move(bool rebuildRows)
+    {
+        Atom& atom = *atoms_[trial_ % atoms_.size()];
+        const float step = trial_ % 2 == 0 ? 0.001f : -0.001f;
+        atom.SetX(atom.GetX() + step);
+        if (rebuildRows) {
+            RefinablePar& eta0 = ParNamed(*phase_, "Eta0");
+            eta0.SetValue(eta0.GetValue() + (trial_ % 2 == 0 ? 1e-6f : -1e-6f));
+        }
+        ++trial_;
+    }
+
+    // The observed pattern: that of the structure with every atom moved by
+    // 0.005 along x, weights from sigma = sqrt(obs) as a solution sets them.
+    void SetDisplacedObservation()
+    {
+        for (Atom* atom : atoms_) atom->SetX(atom->GetX() + 0.005f);
+        pattern_.PrepareForCalculation();
+        const CrystVector<float> displaced = pattern_.GetCalc();
+        for (Atom* atom : atoms_) atom->SetX(atom->GetX() - 0.005f);
+        pattern_.SetPowderPatternObs(displaced);
+        pattern_.DeriveWeightFromSigma(0.001f);
+    }
+
     Crystal crystal_;
     std::vector<Atom*> atoms_;  // owned by the crystal
     PowderPattern pattern_;     // owns the phase; destroyed before the crystal
     PowderPatternDiffraction* phase_;
     unsigned trial_ = 0;
+    double cost_ = 0;
 };
 
 void Report(const char* label, const StageTimes& t, long trials)
@@ -126,7 +167,7 @@ void Report(const char* label, const StageTimes& t, long trials)
     std::cout << std::fixed << std::setprecision(2) << label << ": " << t.Total() / trials
               << " us per trial (structure factors " << t.structureFactors / trials << ", intensities "
               << t.intensities / trials << ", placement " << t.placement / trials << ", sum " << t.sum / trials
-              << ")" << std::endl;
+              << ", fit and R " << t.fit / trials << ")" << std::endl;
 }
 
 } // namespace
@@ -141,6 +182,7 @@ int main(int argc, char** argv)
     std::ostringstream quiet;
     std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
     StageTimes plain, peer;
+    double whole = 0, wholePeer = 0, costSum = 0;
     long reflections = 0, halfWidth = 0;
     {
         PowderTrial trial;
@@ -148,9 +190,12 @@ int main(int argc, char** argv)
         for (long i = 0; i < trials; ++i) {
             trial.Run(false, plain);
             trial.Run(true, peer);
+            whole += trial.RunWhole(false);
+            wholePeer += trial.RunWhole(true);
         }
         reflections = trial.ReflectionCount();
         halfWidth = trial.HalfWidth();
+        costSum = trial.CostSum();
     }
     std::cout.rdbuf(console);
 
@@ -158,8 +203,10 @@ int main(int argc, char** argv)
               << " points, " << trials << " trials each" << std::endl;
     Report("trial (move one atom)", plain, trials);
     Report("peer (and Eta0 + 1e-6)", peer, trials);
-    const double ratio = peer.Total() / plain.Total();
-    std::cout << "ratio peer / trial: " << std::setprecision(2) << ratio << (ratio >= 3 ? "  PASS" : "  FAIL")
+    std::cout << "whole trial (move, then Best Rw): " << whole / trials << " us, peer " << wholePeer / trials
+              << " us; mean Rw " << std::setprecision(5) << costSum / (4 * trials) << std::endl;
+    const double ratio = peer.Pattern() / plain.Pattern();
+    std::cout << "ratio peer / trial, pattern stages: " << std::setprecision(2) << ratio << (ratio >= 3 ? "  PASS" : "  FAIL")
               << " (target at least 3)" << std::endl;
     return 0;
 }

@@ -75,6 +75,8 @@ public:
     // Prints that the data set has no parameters of its own.
     virtual void InitRefParList();
     WindowPeer* WXCreate(wxWindow* parent) override;
+    void WriteXML(std::ostream& out, int indent) const override;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
 
     // The list becomes these reflections in this order, observed; weights 0,
     // multiplicities 1. Refuses vectors of different lengths.
@@ -122,6 +124,8 @@ public:
     void WriteHklIobsIcalc(const std::string& fileName);
 
 private:
+    // The rows of a reflection list element, committed when complete.
+    void ReadReflectionRows(std::istream& in, const XMLCrystTag& listTag);
     // Constructor steps shared by the two plain constructors.
     void InitOptions();
     // Replaces the list and the observed values with imported rows.

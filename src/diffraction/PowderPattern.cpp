@@ -1,5 +1,6 @@
 #include "diffraction/PowderPattern.h"
 
+#include "diffraction/ScaledSums.h"
 #include "refinable/RefinableObjRegistries.h"
 #include "refinable/TesseraException.h"
 #include "vector/MatrixAlgebra.h"
@@ -193,6 +194,33 @@ void PowderPattern::Exclude2ThetaRange(float min, float max)
     }
 }
 
+void PowderPattern::ReplaceObservedData(float twoThetaMin, float step, const CrystVector<float>& obs,
+                                        const CrystVector<float>& sigma, const CrystVector<float>& weight)
+{
+    const long count = obs.GetElementCount();
+    const std::string where = "PowderPattern::ReplaceObservedData(): pattern \"" + GetName() + "\": ";
+    if (sigma.GetElementCount() != count || weight.GetElementCount() != count) {
+        throw TesseraException(where + "observed intensities, sigma and weights differ in length");
+    }
+    if (!std::isfinite(twoThetaMin)) {
+        throw TesseraException(where + "first 2theta is not finite: " + FormatNumber(twoThetaMin * RadToDeg));
+    }
+    if (!std::isfinite(step) || (count > 0 && !(step > 0.0f))) {
+        throw TesseraException(where + "2theta step must be positive: " + FormatNumber(step * RadToDeg));
+    }
+    if (count > MaxPointCount) {
+        throw TesseraException(where + "more than " + std::to_string(MaxPointCount) +
+                               " points: " + std::to_string(count));
+    }
+    twoThetaMin_ = twoThetaMin;
+    twoThetaStep_ = step;
+    pointCount_ = static_cast<std::uint32_t>(count);
+    obs_ = obs;
+    sigma_ = sigma;
+    weight_ = weight;
+    GridChanged();
+}
+
 float PowderPattern::Apply2ThetaCorrection(float twoTheta) const
 {
     const double t = twoTheta;
@@ -245,15 +273,15 @@ void PowderPattern::CalcPowderPattern()
     bool hasBackground = false;
     for (long j = 0; j < componentCount; ++j) {
         PowderPatternComponent& component = *components_.Get(j);
-        const CrystVector<float>& c = component.GetCalcPattern();
+        const CrystVector<float>& c = component.GetLastCalcPattern();
         const double s = component.IsScalable() ? double(scales_[j]) : 1.0;
         if (j == 0) {
-            for (int k = 0; k < used; ++k) calc_(k) = static_cast<float>(s * c(k));
+            CopyScaled(calc_.GetDataPointer(), c.GetDataPointer(), s, used);
             if (clearCalcTail) {
                 for (int k = used; k < n; ++k) calc_(k) = 0.0f;
             }
         } else {
-            for (int k = 0; k < used; ++k) calc_(k) = static_cast<float>(calc_(k) + s * c(k));
+            AddScaled(calc_.GetDataPointer(), c.GetDataPointer(), s, used);
         }
         if (component.IsScalable()) continue;
         if (!hasBackground) {
@@ -265,9 +293,7 @@ void PowderPattern::CalcPowderPattern()
             }
             hasBackground = true;
         } else {
-            for (int k = 0; k < used; ++k) {
-                backgroundCalc_(k) = static_cast<float>(double(backgroundCalc_(k)) + c(k));
-            }
+            AddScaled(backgroundCalc_.GetDataPointer(), c.GetDataPointer(), 1.0, used);
         }
     }
     if (!hasBackground) backgroundCalc_.Resize(0);

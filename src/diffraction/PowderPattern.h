@@ -5,6 +5,7 @@
 // (one scale factor each), three refinable corrections of the 2theta scale,
 // excluded regions and the sin(theta)/lambda limit of the calculation.
 // All angles are radians in memory.
+#include "diffraction/AgreementSums.h"
 #include "diffraction/PowderPatternComponent.h"
 #include "diffraction/Radiation.h"
 #include "refinable/RefinableObj.h"
@@ -41,6 +42,8 @@ public:
     // does not recurse into the other sub-objects.
     void PrepareForCalculation() override;
     WindowPeer* WXCreate(wxWindow* parent) override;
+    void WriteXML(std::ostream& out, int indent) const override;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
     // Stored only; reaches the components at the next PrepareForCalculation.
     virtual void SetMaxSinThetaOvLambda(float limit);
     // The three 2theta corrections; called once by the constructor.
@@ -88,6 +91,12 @@ public:
     // derives sigma = sqrt(|obs|) and the weights. Refuses a vector of another
     // length, changing nothing.
     void SetPowderPatternObs(const CrystVector<float>& obs);
+    // Replaces the grid and the observed data as given (three vectors of one
+    // length, any length from 0). Points need a finite first 2theta, a finite
+    // positive step and at most MaxPointCount points; without points any
+    // finite grid is taken. Otherwise raises, changing nothing.
+    void ReplaceObservedData(float twoThetaMin, float step, const CrystVector<float>& obs,
+                             const CrystVector<float>& sigma, const CrystVector<float>& weight);
     void DeriveSigmaFromObs();
     // Weights 1/sigma^2, with sigma no smaller than relativeMinimum times the
     // largest sigma; all weights 1 when every sigma is 0.
@@ -166,6 +175,12 @@ public:
     void WritePatternTable(std::ostream& out);
 
 private:
+    // The save file's reference to a component read before it: adds that
+    // component with its scale, unless it belongs to a pattern already or
+    // this pattern is full.
+    void AddComponentReference(const XMLCrystTag& tag);
+    // The observed rows of the save file with their grid, committed when complete.
+    void ReadObservedRows(std::istream& in, const XMLCrystTag& listTag);
     // Stores an imported grid and its data, derives what the file did not
     // hold (sigma when sigma is null, and the weights) and reports it.
     void CommitImportedPattern(float twoThetaMin, float step, const CrystVector<float>& obs,
@@ -181,6 +196,11 @@ private:
     // excluded regions, in ascending order.
     template <class Visit>
     void ForEachFittedRun(Visit visit) const;
+    // The observed points, the weights (or none) and the background (or none)
+    // of the point-by-point sums.
+    PointData FittedPointData(bool weighted) const;
+    // R or Rw over the fitted runs of calc as it is.
+    float PointR(bool weighted, const char* operation) const;
     // Fills the normal system of the point-by-point fit, weighted or not.
     void BuildPointFit(bool weighted);
     // Fills the normal system of the fit over the integration intervals.

@@ -40,6 +40,8 @@ public:
     void AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
                           unsigned int& next) const override;
     WindowPeer* WXCreate(wxWindow* parent) override;
+    void WriteXML(std::ostream& out, int indent) const override;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
 
     // Reads whitespace-separated pairs of 2theta (degrees) and intensity until
     // the end of the file or the first token that is not a number, and

@@ -40,7 +40,11 @@ public:
     void PrepareForCalculation() override = 0;
 
     bool IsScalable() const { return isScalable_; }
+    // The pattern the component was added to, or null.
+    PowderPattern* GetParentPowderPattern() const { return pattern_; }
     const RefinableObjClock& GetCalcClock() const { return calcClock_; }
+    // The calculated pattern as last computed, not brought up to date.
+    const CrystVector<float>& GetLastCalcPattern() const { return calc_; }
     const RefinableObjClock& GetIntegrationLimitsClock() const { return integrationLimitsClock_; }
 
 protected:

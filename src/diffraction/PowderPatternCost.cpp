@@ -3,11 +3,13 @@
 // fits of the scale factors that precede them, the cost functions built on
 // both, the least-squares accessors and the text listing.
 //
-// Every sum is accumulated in float, term by term in ascending order, each
-// term formed in double.
+// The point-by-point sums are lane sums (AgreementSums.h); the sums over the
+// integration intervals are accumulated in float, term by term in ascending
+// order, each term formed in double.
 #include "diffraction/PowderPattern.h"
 
 #include "diffraction/AgreementSums.h"
+#include "diffraction/ScaledSums.h"
 
 #include "refinable/TesseraException.h"
 #include "vector/Formatters.h"
@@ -62,12 +64,13 @@ const std::string& PowderPattern::GetCostFunctionDescription(long i) const
 float PowderPattern::GetCostFunctionValue(long i)
 {
     switch (i) {
+    // The fits leave calc up to date: the R factors need no new sum.
     case 0:
         FitScaleFactorForR();
-        return R();
+        return PointR(false, "PowderPattern::R");
     case 1:
         FitScaleFactorForRw();
-        return Rw();
+        return PointR(true, "PowderPattern::Rw");
     case 2:
         FitScaleFactorForIntegratedR();
         return IntegratedR();
@@ -124,32 +127,34 @@ void PowderPattern::ForEachFittedRun(Visit visit) const
     if (count > next) visit(static_cast<int>(next), static_cast<int>(count));
 }
 
+PointData PowderPattern::FittedPointData(bool weighted) const
+{
+    return {weighted ? weight_.GetDataPointer() : nullptr, obs_.GetDataPointer(),
+            backgroundCalc_.GetElementCount() > 1 ? backgroundCalc_.GetDataPointer() : nullptr};
+}
+
+float PowderPattern::PointR(bool weighted, const char* operation) const
+{
+    const PointData data = FittedPointData(weighted);
+    LaneSum numerator, denominator;
+    ForEachFittedRun([&](int begin, int end) {
+        AddResidualSums(data, calc_.GetDataPointer(), begin, end, numerator, denominator);
+    });
+    return RatioRoot(numerator.Total(), denominator.Total(), operation);
+}
+
 float PowderPattern::R()
 {
     CalcPowderPattern();
     UpdateUsedPointCount();
-    float numerator = 0.0f;
-    float denominator = 0.0f;
-    ForEachFittedRun([&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            AddResidual(numerator, denominator, calc_(k), obs_(k));
-        }
-    });
-    return RatioRoot(numerator, denominator, "PowderPattern::R");
+    return PointR(false, "PowderPattern::R");
 }
 
 float PowderPattern::Rw()
 {
     CalcPowderPattern();
     UpdateUsedPointCount();
-    float numerator = 0.0f;
-    float denominator = 0.0f;
-    ForEachFittedRun([&](int begin, int end) {
-        for (int k = begin; k < end; ++k) {
-            AddResidual(numerator, denominator, calc_(k), obs_(k), weight_(k));
-        }
-    });
-    return RatioRoot(numerator, denominator, "PowderPattern::Rw");
+    return PointR(true, "PowderPattern::Rw");
 }
 
 float PowderPattern::IntegratedR()
@@ -197,28 +202,20 @@ void PowderPattern::FindScalableComponents()
 void PowderPattern::BuildPointFit(bool weighted)
 {
     const int n = scalableIndex_.GetElementCount();
-    const bool subtractBackground = backgroundCalc_.GetElementCount() > 1;
-    const auto w = [&](int k) { return weighted ? double(weight_(k)) : 1.0; };
+    const PointData data = FittedPointData(weighted);
     for (int a = 0; a < n; ++a) {
-        const CrystVector<float>& ca = components_.Get(scalableIndex_(a))->GetCalcPattern();
-        for (int b = a; b < n; ++b) {
-            const CrystVector<float>& cb = components_.Get(scalableIndex_(b))->GetCalcPattern();
-            float sum = 0.0f;
-            ForEachFittedRun([&](int begin, int end) {
-                for (int k = begin; k < end; ++k) Accumulate(sum, w(k) * ca(k) * cb(k));
-            });
-            fitMatrix_(a, b) = sum;
-            fitMatrix_(b, a) = sum;
+        const float* ca = components_.Get(scalableIndex_(a))->GetLastCalcPattern().GetDataPointer();
+        LaneSum cc, oc;
+        ForEachFittedRun([&](int begin, int end) { AddFitSums(data, ca, begin, end, cc, oc); });
+        fitMatrix_(a, a) = static_cast<float>(cc.Total());
+        fitVector_(a, 0) = static_cast<float>(oc.Total());
+        for (int b = a + 1; b < n; ++b) {
+            const float* cb = components_.Get(scalableIndex_(b))->GetLastCalcPattern().GetDataPointer();
+            LaneSum ab;
+            ForEachFittedRun([&](int begin, int end) { AddProductSum(data.weight, ca, cb, begin, end, ab); });
+            fitMatrix_(a, b) = static_cast<float>(ab.Total());
+            fitMatrix_(b, a) = fitMatrix_(a, b);
         }
-        float sum = 0.0f;
-        ForEachFittedRun([&](int begin, int end) {
-            for (int k = begin; k < end; ++k) {
-                const double observed =
-                    subtractBackground ? double(obs_(k)) - backgroundCalc_(k) : double(obs_(k));
-                Accumulate(sum, w(k) * observed * ca(k));
-            }
-        });
-        fitVector_(a, 0) = sum;
     }
 }
 
@@ -285,8 +282,8 @@ void PowderPattern::ApplyScaleFit()
     for (int a = 0; a < n; ++a) {
         const int j = scalableIndex_(a);
         const float change = static_cast<float>(double(fitSolution_(a, 0)) - scales_[j]);
-        const CrystVector<float>& ca = components_.Get(j)->GetCalcPattern();
-        for (int k = 0; k < used; ++k) calc_(k) += ca(k) * change;
+        AddScaledFloat(calc_.GetDataPointer(), components_.Get(j)->GetLastCalcPattern().GetDataPointer(), change,
+                       used);
         scales_[j] = fitSolution_(a, 0);
     }
     // In this order, so that CalcPowderPattern keeps the updated calc.

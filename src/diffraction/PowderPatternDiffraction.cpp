@@ -264,10 +264,42 @@ void PowderPatternDiffraction::BuildProfileMatrix()
     profileClock_.Tick();
 }
 
-bool PowderPatternDiffraction::PlaceRow(long r, float twoTheta, float intensity)
+bool PowderPatternDiffraction::PlaceRow(long r, long center, float intensity)
 {
     const float* row = profileMatrix_.GetDataPointer() + r * profileMatrix_.GetColumnCount();
-    return AddProfileRow(calc_, row, profileHalfWidth_, pattern_->GetPointIndexOf2Theta(twoTheta), intensity);
+    return AddProfileRow(calc_, row, profileHalfWidth_, center, intensity);
+}
+
+void PowderPatternDiffraction::PreparePeakPlacement()
+{
+    const Radiation& radiation = GetRadiation();
+    if (placementClock_ > clockTheta && placementClock_ > pattern_->Get2ThetaCorrClock()
+        && placementClock_ > pattern_->Get2ThetaGridClock() && placementClock_ > radiation.GetWavelengthClock()
+        && placementClock_ > radiation.GetSpectrumClock() && placementClock_ > clockUsedReflectionCount) {
+        return;
+    }
+    const bool tube = radiation.GetSpectrumType() == XRayTube;
+    const float ratio = radiation.GetTubeAlpha2Alpha1Ratio();
+    const float deltaLambda = radiation.GetTubeDeltaLambda();
+    const float lambda = radiation.GetWavelength()(0);
+    placedPeaks_.clear();
+    long i = 0;
+    while (i < usedReflectionCount) {
+        long k = 1;
+        while (i + k < usedReflectionCount && theta(i + k) <= theta(i) + CoincidentTheta) ++k;
+        const float t = theta(i);
+        PlacedPeak peak{i, k, 0, 0};
+        if (!tube) {
+            peak.center1 = pattern_->GetPointIndexOf2Theta(2.0f * t);
+        } else {
+            const float shift = deltaLambda * std::tan(t) / ((1.0f + ratio) * lambda);
+            peak.center1 = pattern_->GetPointIndexOf2Theta(2.0f * (t - ratio * shift));
+            peak.center2 = pattern_->GetPointIndexOf2Theta(2.0f * (t + shift));
+        }
+        placedPeaks_.push_back(peak);
+        i += k;
+    }
+    placementClock_.Tick();
 }
 
 void PowderPatternDiffraction::CalcPowderPattern()
@@ -292,32 +324,18 @@ void PowderPatternDiffraction::CalcPowderPattern()
         throw TesseraException("PowderPatternDiffraction::CalcPowderPattern():Beam must either be "
                                "monochromatic or from an XRay Tube !!");
     }
+    PreparePeakPlacement();
     calc_.Resize(static_cast<int>(pattern_->GetPointCount()));
     calc_.Fill(0.0f);
     const float ratio = radiation.GetTubeAlpha2Alpha1Ratio();
-    const float deltaLambda = radiation.GetTubeDeltaLambda();
-    const float lambda = radiation.GetWavelength()(0);
-
-    long i = 0;
-    while (i < usedReflectionCount) {
-        float intensity = intensities_(i);
-        long k = 1;
-        while (i + k < usedReflectionCount && theta(i + k) <= theta(i) + CoincidentTheta) {
-            intensity += intensities_(i + k);
-            ++k;
-        }
-        const float t = theta(i);
+    for (const PlacedPeak& peak : placedPeaks_) {
+        float intensity = intensities_(peak.first);
+        for (long k = 1; k < peak.count; ++k) intensity += intensities_(peak.first + k);
         if (spectrum == Monochromatic) {
-            PlaceRow(i, 2.0f * t, intensity);
-        } else {
-            const float shift = deltaLambda * std::tan(t) / ((1.0f + ratio) * lambda);
-            const float theta1 = t - ratio * shift;
-            const float theta2 = t + shift;
-            if (PlaceRow(i, 2.0f * theta1, intensity / (1.0f + ratio))) {
-                PlaceRow(i, 2.0f * theta2, ratio * intensity / (1.0f + ratio));
-            }
+            PlaceRow(peak.first, peak.center1, intensity);
+        } else if (PlaceRow(peak.first, peak.center1, intensity / (1.0f + ratio))) {
+            PlaceRow(peak.first, peak.center2, ratio * intensity / (1.0f + ratio));
         }
-        i += k;
     }
     calcClock_.Tick();
 }
@@ -366,10 +384,6 @@ void PowderPatternDiffraction::AssignGeneGroups(const RefinableObj& list, CrystV
 {
     AssignOneGeneGroup(list, groups, next);
 }
-
-// The element bodies belong to the save files.
-void PowderPatternDiffraction::WriteXML(std::ostream&, int) const {}
-void PowderPatternDiffraction::ReadXML(std::istream&, const XMLCrystTag&) {}
 
 WindowPeer* PowderPatternDiffraction::WXCreate(wxWindow* parent)
 {

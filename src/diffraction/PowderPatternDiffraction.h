@@ -17,6 +17,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace Tessera {
 
@@ -91,9 +92,23 @@ private:
     bool PatternHasGrid() const;
     // A grid and at least one reflection.
     bool HasPeaksToPlace() const;
-    // Adds row r at 2theta' on the pattern's grid; false when the window
-    // starts beyond the last point.
-    bool PlaceRow(long r, float twoTheta, float intensity);
+    // Adds row r centred on point center of the pattern's grid; false when
+    // the window starts beyond the last point.
+    bool PlaceRow(long r, long center, float intensity);
+    // Groups the used reflections into peaks and finds their points, when
+    // the angles, the pattern's grid or 2theta corrections, the wavelength,
+    // the spectrum or the used reflections changed since the last time.
+    void PreparePeakPlacement();
+
+    // Reflections first .. first + count - 1 (closer than the coincidence
+    // limit) drawn with row first at point center1, and under a tube its
+    // second line at center2.
+    struct PlacedPeak {
+        long first;
+        long count;
+        long center1;
+        long center2;
+    };
 
     RefinableObjClock profileParClock_;
     RefinableObjClock correctionsClock_;
@@ -116,6 +131,8 @@ private:
     long profileHalfWidth_ = 0;
     CrystVector<long> integrationFirst_;
     CrystVector<long> integrationLast_;
+    std::vector<PlacedPeak> placedPeaks_;
+    RefinableObjClock placementClock_;
 };
 
 } // namespace Tessera

@@ -1,5 +1,7 @@
 #include "diffraction/ProfilePlacement.h"
 
+#include "diffraction/ScaledSums.h"
+
 #include <algorithm>
 
 namespace Tessera {
@@ -14,8 +16,7 @@ bool AddProfileRow(CrystVector<float>& calc, const float* row, long halfWidth, l
     const long first = center - halfWidth;
     const long kBegin = std::max(0L, -first);
     const long kEnd = std::min(2 * halfWidth, pointCount - 1 - first);
-    float* out = calc.GetDataPointer();
-    for (long k = kBegin; k <= kEnd; ++k) out[first + k] += row[k] * intensity;
+    if (kEnd >= kBegin) AddScaledFloat(calc.GetDataPointer() + first + kBegin, row + kBegin, intensity, kEnd - kBegin + 1);
     return true;
 }
 

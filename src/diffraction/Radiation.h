@@ -30,6 +30,8 @@ public:
     // One console line: type, spectrum and wavelength or tube.
     void Print() const override;
     WindowPeer* WXCreate(wxWindow* parent) override;
+    void WriteXML(std::ostream& out, int indent) const override;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
 
     // 0 neutron, 1 X-ray (2, electron, is understood by the listing and the
     // scattering powers but not offered by the option).

@@ -140,6 +140,9 @@ public:
     void CalcStructureFactors();
 
 protected:
+    // Raises the library error that no crystal is attached.
+    [[noreturn]] static void RaiseNoCrystal();
+
     long reflectionCount = 0;
     CrystVector<float> h, k, l;
     CrystVector<long> intH, intK, intL;
@@ -189,7 +192,6 @@ protected:
 
 private:
     void AddGlobalBisoParameter();
-    [[noreturn]] static void RaiseNoCrystal();
     // The list becomes the given reflections, in that order.
     void KeepReflections(const CrystVector<long>& positions);
     // Geometrical factors of `list` over the first `reflections` reflections.

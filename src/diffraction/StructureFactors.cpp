@@ -137,14 +137,16 @@ void ScatteringData::CheckScatteringComponents()
     long idCount = 0;
     for (int i = 0; i < count; ++i)
         if (list(i).power != nullptr) idCount = std::max<long>(idCount, list(i).power->GetGlobalId() + 1);
-    CrystVector<long> index(static_cast<int>(idCount));
+    // Scratch kept from call to call: this runs several times per trial.
+    thread_local CrystVector<long> index, ids;
+    index.Resize(static_cast<int>(idCount));
     index.Fill(-1);
     for (int i = 0; i < count; ++i)
         if (list(i).power != nullptr) index(list(i).power->GetGlobalId()) = 0;
     long used = 0;
     for (long id = 0; id < idCount; ++id)
         if (index(id) == 0) index(id) = used++;
-    CrystVector<long> ids(static_cast<int>(used));
+    ids.Resize(static_cast<int>(used));
     for (long id = 0; id < idCount; ++id)
         if (index(id) >= 0) ids(index(id)) = id;
 
@@ -296,8 +298,14 @@ void ScatteringData::SumGeometricalFactors(const ScatteringComponentList& list, 
 
     // The symmetry images of every component that scatters, measured from
     // the centre of inversion.
-    std::vector<int> power, pointCount;
-    std::vector<float> weight, points;
+    // Reused from call to call: a structure solution sums at every trial.
+    thread_local std::vector<int> power, pointCount;
+    thread_local std::vector<float> weight, points;
+    thread_local std::vector<float*> realSums, imagSums;
+    power.clear();
+    pointCount.clear();
+    weight.clear();
+    points.clear();
     for (int c = 0; c < list.GetComponentCount(); ++c) {
         if (componentPowerIndex(c) < 0) continue;
         const ScatteringComponent& component = list(c);
@@ -310,7 +318,8 @@ void ScatteringData::SumGeometricalFactors(const ScatteringComponentList& list, 
         if (shiftedCentre)
             for (size_t i = first; i < points.size(); ++i) points[i] -= centre[(i - first) % 3];
     }
-    std::vector<float*> realSums(powers), imagSums(powers);
+    realSums.resize(powers);
+    imagSums.resize(powers);
     for (long p = 0; p < powers; ++p) {
         realSums[p] = real[p].GetDataPointer();
         imagSums[p] = imag[p].GetDataPointer();
@@ -378,7 +387,8 @@ void ScatteringData::CalcStructureFactors()
 
     if (needGeomStructFactors) {
         const ScatteringComponentList& list = *componentList;
-        CrystVector<long> componentPowerIndex(list.GetComponentCount());
+        thread_local CrystVector<long> componentPowerIndex;
+        componentPowerIndex.Resize(list.GetComponentCount());
         for (int c = 0; c < list.GetComponentCount(); ++c)
             componentPowerIndex(c) = list(c).power == nullptr ? -1 : powerIndex(list(c).power->GetGlobalId());
         CalcGeometricalStructureFactors(list, crystal->GetSpaceGroup(), componentPowerIndex, geomStructFactReal,

@@ -31,10 +31,6 @@ const std::string& TexturePhaseMarchDollase::GetName() const
     return name;
 }
 
-// The element bodies belong to the save files.
-void TexturePhaseMarchDollase::WriteXML(std::ostream&, int) const {}
-void TexturePhaseMarchDollase::ReadXML(std::istream&, const XMLCrystTag&) {}
-
 WindowPeer* TexturePhaseMarchDollase::WXCreate(wxWindow* parent)
 {
     if (TexturePhaseWindowHook == nullptr) return nullptr;
@@ -234,10 +230,6 @@ float TextureMarchDollase::GetRestraintCost() const
     }
     return cost;
 }
-
-// The element bodies belong to the save files.
-void TextureMarchDollase::WriteXML(std::ostream&, int) const {}
-void TextureMarchDollase::ReadXML(std::istream&, const XMLCrystTag&) {}
 
 WindowPeer* TextureMarchDollase::WXCreate(wxWindow*) { return WXGetPeer(); }
 

@@ -383,3 +383,78 @@ TEST(PowderPatternCost, NothingToCompareGivesOneAndAConsoleLine)
               "PowderPattern::R(): no observed intensity to compare with, returning 1\n"
               "PowderPattern::Rw(): no observed intensity to compare with, returning 1\n");
 }
+
+// The point-by-point fit and its R factor against long-double sums of the
+// same formulas, down to Rw 1e-4 where the numerator is a small difference.
+TEST(PowderPatternCost, BestRAndRwEqualLongDoubleSumsDownToSmallResiduals)
+{
+    const auto peak = [](int i, int period, float width) {
+        const float x = static_cast<float>(i % period - period / 2);
+        return 1000.0f * std::exp(-width * x * x);
+    };
+    const int n = 2001;
+    for (int phases : {1, 2})
+        for (bool background : {false, true})
+            for (bool excluded : {false, true})
+                for (bool weighted : {false, true})
+                    for (float noise : {1e-2f, 1e-3f, 1e-4f}) {
+                        SCOPED_TRACE(testing::Message() << phases << " phases, background " << background
+                                                        << ", excluded " << excluded << ", weighted " << weighted
+                                                        << ", noise " << noise);
+                        SeedRandom(3);
+                        auto pattern = MakePattern(n);
+                        if (background) pattern->AddComponent(*LinearBackground(40, 0.3f));
+                        std::vector<ShapedPhase*> shaped;
+                        shaped.push_back(new ShapedPhase([&](int i) { return peak(i, 60, 0.01f); }));
+                        if (phases == 2) shaped.push_back(new ShapedPhase([&](int i) { return peak(i, 45, 0.03f); }));
+                        for (ShapedPhase* phase : shaped) pattern->AddComponent(*phase);
+                        // Observed: scales 2.5 and 0.7 over the background, with
+                        // a relative noise of the given size.
+                        SetObs(*pattern, [&](int i) {
+                            double truth = 2.5 * peak(i, 60, 0.01f) + (phases == 2 ? 0.7 * peak(i, 45, 0.03f) : 0);
+                            if (background) truth += 40 + 0.3 * (10 + 0.1 * i);
+                            return static_cast<float>(truth * (1 + noise * (2.0f * NextRandom() / RandomMax - 1)));
+                        });
+                        if (excluded) {
+                            pattern->Exclude2ThetaRange(Between(100), Between(180.5f));
+                            pattern->Exclude2ThetaRange(Between(1500), Between(1600));
+                        }
+                        const float r = pattern->GetCostFunctionValue(weighted ? 1 : 0);
+
+                        const CrystVector<float>& calc = pattern->GetCalc();
+                        const CrystVector<float>& obs = pattern->GetObs();
+                        long double numerator = 0, denominator = 0;
+                        for (int k = 0; k < n; ++k) {
+                            if (excluded && ((k >= 100 && k < 181) || (k >= 1500 && k < 1601))) continue;
+                            const long double w = weighted ? pattern->GetWeight()(k) : 1.0L;
+                            const long double d = (long double)calc(k) - obs(k);
+                            numerator += w * d * d;
+                            denominator += w * obs(k) * obs(k);
+                        }
+                        const double expected = std::sqrt(double(numerator / denominator));
+                        EXPECT_LT(expected, 3 * noise);
+                        EXPECT_NEAR(r, expected, 1e-6 * expected);
+                        EXPECT_NEAR(Scale(*pattern, 0), 2.5f, 2.5f * 3 * noise);
+                        if (phases == 2) {
+                            EXPECT_NEAR(Scale(*pattern, 1), 0.7f, 0.7f * 30 * noise);
+                        }
+                    }
+}
+
+TEST(PowderPatternCost, ANaNObservedPointKeepsTheScalesAndGivesOne)
+{
+    auto pattern = MakePattern(100);
+    pattern->AddComponent(*new ShapedPhase(Shape));
+    SetObs(*pattern, [](int i) { return i == 57 ? std::nanf("") : 3 * Shape(i); });
+    const struct {
+        long function;
+        const char* line;
+    } cases[] = {{0, "PowderPattern::R(): no observed intensity to compare with, returning 1\n"},
+                 {1, "PowderPattern::Rw(): no observed intensity to compare with, returning 1\n"}};
+    for (const auto& c : cases) {
+        ConsoleCapture console;
+        EXPECT_EQ(pattern->GetCostFunctionValue(c.function), 1.0f);
+        EXPECT_EQ(Scale(*pattern, 0), 1.0f);
+        EXPECT_EQ(console.Text(), c.line);
+    }
+}

@@ -344,6 +344,19 @@ TEST(PowderPatternDiffraction, ReflectionBeyondTheLimitHasARowAndLimitsButNoInte
     EXPECT_GT((*last)(1), center1);
 }
 
+TEST(PowderPatternDiffraction, ARaisedLimitPlacesTheReflectionsItAdds)
+{
+    PhaseFixture f;
+    f.SetPar("W", 1e-7f);
+    f.pattern.SetMaxSinThetaOvLambda(0.12f);
+    f.Grid(15 * Degree, 1200);
+    const long center1 = f.pattern.GetPointIndexOf2Theta(f.TwoTheta(1));
+    EXPECT_EQ(f.phase->GetCalcPattern()(center1), 0.0f);
+    f.pattern.SetMaxSinThetaOvLambda(0.2f);
+    f.pattern.PrepareForCalculation();
+    EXPECT_GT(f.phase->GetCalcPattern()(center1), 0.0f);
+}
+
 TEST(PowderPatternDiffraction, EachStageRecomputesOnlyWhatChanged)
 {
     PhaseFixture f;

@@ -6,6 +6,7 @@
 #include "gui/WXFieldOption.h"
 #include "gui/WXFieldRefPar.h"
 #include "support/gui/GuiTestTools.h"
+#include "support/gui/WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ TEST(ObjectWindowDestruction, DeletingAShownRadiationTakesItsWindowFirst)
     auto* radiation = new Tessera::Radiation;
     Tessera::WindowPeer* window = radiation->WXCreate(frame);
     ASSERT_NE(window, nullptr);
-    GuiTest::Pump(10);
+    frame->SetSize(300, 0, 360, 140);
+    GuiTest::SaveWindowShot(frame, "radiation-fields");
     delete radiation; // the fields' destructors read the parameter and options
     EXPECT_TRUE(frame->GetChildren().IsEmpty());
     frame->Destroy();

@@ -26,43 +26,51 @@ struct RecordingOwner : Tessera::NameFieldOwner {
 
 } // namespace
 
-TEST(WXFieldName, ShowsWhatTheOwnerSetsAndReportsCommits)
-{
+namespace {
+
+// A name field (id 2) showing `name`, refreshed.
+struct NameFieldFixture {
+    NameFieldFixture(bool editable, const std::string& name)
+        : field(frame.window->AddField(
+              new Tessera::WXFieldName(frame.window, "name:", &owner, 2, 120, editable)))
+    {
+        field->SetValue(name);
+        frame.window->RefreshControls();
+    }
     RecordingOwner owner;
     TestFrame frame;
-    auto* field = frame.window->AddField(
-        new Tessera::WXFieldName(frame.window, "name:", &owner, 2, 120, true));
-    field->SetValue("Quartz");
-    frame.window->RefreshControls();
-    EXPECT_EQ(GuiTest::FieldText(field), "Quartz");
+    Tessera::WXFieldName* field;
+};
 
-    GuiTest::EnterText(field, "Quar", false);
-    field->SetValue("Quartz"); // already shown: no refresh, the typed text stays
-    frame.window->RefreshControls();
-    EXPECT_EQ(GuiTest::FieldText(field), "Quar");
-    EXPECT_EQ(PendingInputField, field);
+} // namespace
 
-    GuiTest::EnterText(field, "Silica");
-    EXPECT_EQ(owner.edited, std::vector<int>{2});
-    EXPECT_EQ(field->GetValue(), "Silica");
-    field->RestorePrevious();
-    frame.window->RefreshControls();
-    EXPECT_EQ(GuiTest::FieldText(field), "Quartz");
+TEST(WXFieldName, ShowsWhatTheOwnerSetsAndReportsCommits)
+{
+    NameFieldFixture f(true, "Quartz");
+    EXPECT_EQ(GuiTest::FieldText(f.field), "Quartz");
+
+    GuiTest::EnterText(f.field, "Quar", false);
+    f.field->SetValue("Quartz"); // already shown: no refresh, the typed text stays
+    f.frame.window->RefreshControls();
+    EXPECT_EQ(GuiTest::FieldText(f.field), "Quar");
+    EXPECT_EQ(PendingInputField, f.field);
+
+    GuiTest::EnterText(f.field, "Silica");
+    EXPECT_EQ(f.owner.edited, std::vector<int>{2});
+    EXPECT_EQ(f.field->GetValue(), "Silica");
+    f.field->RestorePrevious();
+    f.frame.window->RefreshControls();
+    EXPECT_EQ(GuiTest::FieldText(f.field), "Quartz");
 }
 
 TEST(WXFieldName, AReadOnlyFieldCannotBeTypedInto)
 {
-    RecordingOwner owner;
-    TestFrame frame;
-    auto* field = frame.window->AddField(
-        new Tessera::WXFieldName(frame.window, "name:", &owner, 2, 120, false));
-    field->SetValue("fixed");
-    frame.window->RefreshControls();
-    frame.frame->SetSize(0, 0, 300, 100);
-    GuiTest::TypeKeys(GuiTest::FieldControl(field), "x\n");
-    EXPECT_EQ(GuiTest::FieldText(field), "fixed");
+    NameFieldFixture f(false, "fixed");
+    f.frame.frame->SetSize(0, 0, 300, 100);
+    GuiTest::TypeKeys(GuiTest::FieldControl(f.field), "x\n");
+    EXPECT_EQ(GuiTest::FieldText(f.field), "fixed");
     EXPECT_EQ(PendingInputField, nullptr);
-    EXPECT_TRUE(owner.edited.empty());
+    EXPECT_TRUE(f.owner.edited.empty());
 }
 
 TEST(WXFieldString, FollowsAndWritesItsBoundString)

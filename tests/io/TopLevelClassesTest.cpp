@@ -32,8 +32,8 @@ using namespace Tessera;
 
 namespace {
 
-// A top-level class that saves itself as its element with one parameter and
-// one option at level 1, as the element bodies will.
+// A top-level class without an element body of its own, saved as its element
+// with one parameter and one option at level 1.
 template <class Base>
 class SavedAs : public Base {
 public:
@@ -78,6 +78,22 @@ std::string ElementOf(const std::string& element, const std::string& name)
            "  </" + element + ">\n";
 }
 
+// A new object of a class that writes its own element.
+template <class T>
+T* NewNamed(const std::string& name)
+{
+    T* obj = new T;
+    obj->SetName(name);
+    return obj;
+}
+
+std::string ElementText(const RefinableObj& obj)
+{
+    std::ostringstream text;
+    obj.WriteXML(text, 1);
+    return text.str();
+}
+
 } // namespace
 
 TEST(SaveFileOfTheProgram, WritesEachTopLevelClassInRegistryOrder)
@@ -86,15 +102,14 @@ TEST(SaveFileOfTheProgram, WritesEachTopLevelClassInRegistryOrder)
     NewTopLevelObjects made;
     new SavedAs<MonteCarloObj>("GlobalOptimObj", "run", "run");
     new SavedAs<Crystal>("Crystal", "first");
-    new SavedAs<PowderPattern>("PowderPattern", "pattern");
-    new SavedAs<DiffractionDataSingleCrystal>("DiffractionDataSingleCrystal", "data");
+    const PowderPattern* pattern = NewNamed<PowderPattern>("pattern");
+    const DiffractionDataSingleCrystal* data = NewNamed<DiffractionDataSingleCrystal>("data");
     new SavedAs<Crystal>("Crystal", "second");
     ASSERT_TRUE(SaveAllObjectsToXML("all.xml").ok);
     const std::string content = ReadFileText("all.xml");
     const std::size_t body = content.find("\">\n") + 3;
     EXPECT_EQ(content.substr(body), ElementOf("Crystal", "first") + ElementOf("Crystal", "second") +
-                                        ElementOf("DiffractionDataSingleCrystal", "data") +
-                                        ElementOf("PowderPattern", "pattern") +
+                                        ElementText(*data) + ElementText(*pattern) +
                                         ElementOf("GlobalOptimObj", "run") + "</Tessera>");
     EXPECT_EQ(std::system("xmllint --noout all.xml"), 0) << content;
 
@@ -133,8 +148,8 @@ TEST(SaveFileOfTheProgram, LibraryErrorSavesEveryTopLevelObject)
     ScopedWorkDir dir;
     NewTopLevelObjects made;
     new SavedAs<Crystal>("Crystal", "crystal");
-    new SavedAs<DiffractionDataSingleCrystal>("DiffractionDataSingleCrystal", "data");
-    new SavedAs<PowderPattern>("PowderPattern", "pattern");
+    NewNamed<DiffractionDataSingleCrystal>("data");
+    NewNamed<PowderPattern>("pattern");
     new SavedAs<MonteCarloObj>("GlobalOptimObj", "run", "run");
     const std::vector<long> saved = made.Counts();
     ConsoleCapture console;

@@ -39,10 +39,13 @@ private:
 };
 
 // The objects made per top-level registry; deleted in the reverse of file
-// order, so that an object goes before the objects it refers to.
+// order, so that an object goes before the objects it refers to. The powder
+// components that no pattern took (read, but never referred to) go after the
+// patterns, which delete their own.
 struct NewTopLevelObjects {
     NewMembers<Tessera::Crystal> crystals{Tessera::CrystalRegistry()};
     NewMembers<Tessera::DiffractionDataSingleCrystal> singleCrystalData{Tessera::SingleCrystalDataRegistry()};
+    NewMembers<Tessera::PowderPatternComponent> unattachedComponents{Tessera::PowderPatternComponentRegistry()};
     NewMembers<Tessera::PowderPattern> patterns{Tessera::PowderPatternRegistry()};
     NewMembers<Tessera::OptimizationObj> optimizers{Tessera::OptimizationObjRegistry};
 

@@ -3,6 +3,7 @@
 // It runs in every build, also where no fuzzer can be built.
 #include "io/SaveFile.h"
 #include "io/XMLCrystTag.h"
+#include "model/Crystal.h"
 
 #include "support/ConsoleCapture.h"
 #include "support/FileText.h"
@@ -142,6 +143,10 @@ TEST_F(LoadRobustness, HandMadeDamageEnds)
 
 TEST_F(LoadRobustness, TheProgramsOwnReadersEndOnTheSameDamage)
 {
+    // The data set and the powder phase name their crystal "Cimetidine". This
+    // one stands in while the file's own crystal is read without its name; a
+    // crystal read with it is registered later and taken instead.
+    Crystal cimetidine(10.3f, 18.8f, 6.82f, 1.5707964f, 1.8570697f, 1.5707964f, "P 21/c", "Cimetidine");
     long created = 0;
     const LoadResult whole = LoadIntoProgram(seed_, &created);
     EXPECT_TRUE(whole.ok) << whole.message;
