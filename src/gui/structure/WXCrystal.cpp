@@ -160,7 +160,10 @@ bool WXCrystal::OnNameFieldEdited(int fieldId)
 
 void WXCrystal::RebuildCrystalDisplayList(bool, float, float, float, float, float, float)
 {
-    // No 3-D view can be opened yet, so there is no list to compile.
+    // The pending edit is committed so that the list draws it. With no view
+    // open there is no list, and nothing is committed: a refresh of the
+    // crystal (after a Load, say) must not take over the user's typing.
+    if (crystalView_ == nullptr) return;
     CommitPendingInput();
 }
 

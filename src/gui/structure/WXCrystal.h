@@ -50,8 +50,8 @@ public:
     // Id 2 renames; id 57 rebuilds the space group from the typed symbol.
     bool OnNameFieldEdited(int fieldId) override;
 
-    // Brings the 3-D view's display list up to date; with no view open it
-    // only commits the pending input.
+    // Brings the 3-D view's display list up to date, after committing the
+    // pending input; nothing at all while no view is open.
     void RebuildCrystalDisplayList(bool onlyIndependent, float xMin, float xMax, float yMin,
                                    float yMax, float zMin, float zMax);
 
