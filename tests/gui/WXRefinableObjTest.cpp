@@ -155,8 +155,9 @@ TEST(WXRefinableObj, ReadModelRefreshesAtOnceOnTheGuiThreadAndPostsOneRequestPer
 
 TEST(WXRefinableObj, FixAllAndUnfixAllReachSubObjectsAndTheFieldsShowIt)
 {
-    ToyFrame f;
+    // Declared first, so it outlives the object that has it as a sub-object.
     Toy sub("sub");
+    ToyFrame f;
     f.toy.Adopt(sub);
     auto* window = new ToyWindow(f.frame, &f.toy);
     ASSERT_TRUE(window->FieldShowsRefined());
