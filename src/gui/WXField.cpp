@@ -11,8 +11,6 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include <algorithm>
-
 namespace Tessera {
 
 WXField::WXField(wxWindow* parent, const std::string& labelText, int id)
@@ -192,23 +190,22 @@ void WXFieldString::CommitInput()
 }
 
 WXFieldChoice::WXFieldChoice(wxWindow* parent, int id, const std::string& labelText, int width)
-    : WXField(parent, labelText, id), buttonWidth(width)
+    : WXField(parent, labelText, id)
 {
     button = new wxButton(this, id, wxString::FromUTF8(labelText), wxDefaultPosition,
                           wxSize(width, -1), 0);
+    // The first layout places the button in a field still as narrow as its
+    // label; without a floor its squeezed size would become its minimum.
+    button->SetMinSize(button->GetSize());
     AddControl(button);
 }
 
 bool WXFieldChoice::Layout()
 {
-    // The button's size becomes its minimum, but never below the size asked
-    // for: while the field is still small the sizer squeezes the button below
-    // its minimum, and taking that over would keep it squeezed for good.
     if (button != nullptr) {
-        const wxSize size = button->GetSize();
-        const wxSize best = button->GetBestSize();
-        sizer->SetItemMinSize(button, std::max(size.x, buttonWidth > 0 ? buttonWidth : best.x),
-                              std::max(size.y, best.y));
+        wxSize size = button->GetSize();
+        size.IncTo(button->GetMinSize());
+        sizer->SetItemMinSize(button, size);
     }
     return WXField::Layout();
 }

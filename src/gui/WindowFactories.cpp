@@ -7,14 +7,10 @@
 #include "gui/WXRegistry.h"
 #include "gui/data/WXDiffractionSingleCrystal.h"
 #include "gui/data/WXRadiation.h"
+#include "gui/structure/WXStructureWindowFactory.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/Radiation.h"
-#include "model/Atom.h"
-#include "model/Crystal.h"
-#include "model/ScatteringPowerAtom.h"
-#include "model/StructureWindows.h"
-#include "model/ZScatterer.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationWindowPeer.h"
 #include "refinable/WindowPeer.h"
@@ -41,33 +37,6 @@ WindowPeer* MakeGenericWindow(wxWindow* parent, T* obj)
     return new WXRefinableObj(parent, obj);
 }
 
-// The structure model shown through generic windows; Z-matrix rows, which are
-// no refinable objects, get none.
-class GenericStructureWindows : public StructureWindowFactory {
-public:
-    WindowPeer* CreateWXScatterer(wxWindow* parent, Scatterer* scatterer) override
-    {
-        return MakeGenericWindow(parent, scatterer);
-    }
-    WindowPeer* CreateWXAtom(wxWindow* parent, Atom* atom) override
-    {
-        return MakeGenericWindow(parent, atom);
-    }
-    WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAtom* power) override
-    {
-        return MakeGenericWindow(parent, power);
-    }
-    WindowPeer* CreateWXZScatterer(wxWindow* parent, ZScatterer* scatterer) override
-    {
-        return MakeGenericWindow(parent, scatterer);
-    }
-    WindowPeer* CreateWXZAtom(wxWindow*, ZAtom*) override { return nullptr; }
-    WindowPeer* CreateWXCrystal(wxWindow* parent, Crystal* crystal) override
-    {
-        return MakeGenericWindow(parent, crystal);
-    }
-};
-
 OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* optimizer)
 {
     return new WXOptimizationPlaceholder(parent, optimizer);
@@ -77,7 +46,7 @@ OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* op
 
 void InstallWindowFactories()
 {
-    static GenericStructureWindows structureWindows;
+    static WXStructureWindowFactory structureWindows;
     ParFieldWindowHook = &MakeParameterField;
     OptionFieldWindowHook = &MakeOptionField;
     RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;
