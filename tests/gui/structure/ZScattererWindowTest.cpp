@@ -260,14 +260,7 @@ TEST(ZScattererWindow, DummyRowOfAPolyhedronTakesAPower)
     ShownCrystal shown;
     shown.AddPower("M", "Fe");
     shown.AddPower("O", "O");
-    {
-        const std::vector<std::string> entries = PowerEntries(*shown.crystal);
-        ScriptedPrompts prompts;
-        prompts.ExpectChoice("Central atom type (ScatteringPower):", "Choose", entries, 0);
-        prompts.ExpectChoice("Corner atom type (ScatteringPower):", "Choose", entries, 1);
-        prompts.ExpectText("Bond length", "Enter bond length (Angstroems)", "1", "2");
-        ChooseMenuItem(shown.Window(), ID_CRYSTAL_MENU_ADD_SQUARE_PLANE);
-    }
+    shown.AddPolyhedron(ID_CRYSTAL_MENU_ADD_SQUARE_PLANE);
     auto& polyhedron = dynamic_cast<ZPolyhedron&>(shown.crystal->GetScatterer(0));
     ASSERT_NE(WindowOf<WXZScatterer>(polyhedron), nullptr);
     const ObjRegistry<ZAtom>& rows = polyhedron.GetZAtomRegistry();
@@ -363,8 +356,7 @@ TEST(ZScattererWindow, LimitPromptsOfLengthsAndDihedrals)
 
 namespace {
 
-// Counts the refreshes of the molecule windows and the refresh requests
-// handled by the crystal windows.
+// Counts the refreshes of the molecule windows.
 class CountingZScattererWindow : public WXZScatterer {
 public:
     using WXZScatterer::WXZScatterer;
@@ -376,17 +368,7 @@ public:
     int refreshes = 0;
 };
 
-class CountingCrystalWindow : public WXCrystal {
-public:
-    using WXCrystal::WXCrystal;
-    void OnRefreshRequest() override
-    {
-        ++requests;
-        WXCrystal::OnRefreshRequest();
-    }
-    int requests = 0;
-};
-
+// Counting molecule and crystal windows while it lives.
 class CountingWindows : public WXStructureWindowFactory {
 public:
     CountingWindows() : saved_(StructureWindowHook) { StructureWindowHook = this; }
@@ -550,13 +532,9 @@ TEST(ZScattererWindow, PolyhedronWithADummyRowRoundTrips)
     ShownCrystal shown;
     shown.AddPower("M", "Fe");
     shown.AddPower("O", "O");
+    shown.AddPolyhedron(ID_CRYSTAL_MENU_ADD_SQUARE_PLANE);
     {
-        const std::vector<std::string> entries = PowerEntries(*shown.crystal);
         ScriptedPrompts prompts;
-        prompts.ExpectChoice("Central atom type (ScatteringPower):", "Choose", entries, 0);
-        prompts.ExpectChoice("Corner atom type (ScatteringPower):", "Choose", entries, 1);
-        prompts.ExpectText("Bond length", "Enter bond length (Angstroems)", "1", "2");
-        ChooseMenuItem(shown.Window(), ID_CRYSTAL_MENU_ADD_SQUARE_PLANE);
         ChooseMenuItem(shown.Window(), ID_CRYSTAL_MENU_ADD_ZSCATTERER);
     }
     auto& polyhedron = dynamic_cast<ZScatterer&>(shown.crystal->GetScatterer(0));
