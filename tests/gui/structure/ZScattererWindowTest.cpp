@@ -580,6 +580,35 @@ TEST(ZScattererWindow, UnopenableFilesAreReportedAndTheWindowWorksOn)
     ChooseMenuItem(shown.MoleculeWindow(), ID_ZSCATTERER_MENU_EXPORT_FHZ);
 }
 
+TEST(ZScattererWindow, ImportedPowersGetTheirWindowsAndRowsTheirs)
+{
+    ShownMolecule shown;
+    const std::string path = (std::filesystem::current_path() / "cn.fhz").string();
+    WriteFileText(path, "2\nC 1\nN 1 1.4\n");
+    shown.ChooseFile(ID_ZSCATTERER_MENU_IMPORT_FHZ, path);
+    GuiTest::Pump();
+    ASSERT_EQ(shown.Rows(), 2);
+    ObjRegistry<ScatteringPower>& powers = shown.crystal->GetScatteringPowerRegistry();
+    ASSERT_EQ(powers.GetCount(), 2);
+    auto* window = WindowOf<WXScatteringPowerAtom>(*powers.Get(1));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetParent(), shown.Window()->GetPowerListWindow());
+    EXPECT_EQ(ButtonLabel(shown.RowWindow(1)->GetPowerButton()), "N");
+    EXPECT_EQ(LabelOf(shown.RowWindow(1)->GetParameterField(0)), "Bond(w/C1)");
+    EXPECT_EQ(GuiTest::FieldText(shown.RowWindow(1)->GetParameterField(0)), "1.400000");
+}
+
+TEST(ZScattererWindow, AFailedWriteOfTheExportIsReported)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ShownMolecule shown;
+    shown.AddRow(AddRowSteps(0, {}));
+    ScriptedPrompts prompts;
+    prompts.ExpectFilePath("Choose a file", "*.fhz", "/dev/full", wxFD_SAVE);
+    prompts.ExpectMessage("Cannot write the file /dev/full", "Whooops");
+    ChooseMenuItem(shown.MoleculeWindow(), ID_ZSCATTERER_MENU_EXPORT_FHZ);
+}
+
 TEST(ZScattererWindow, MoleculeWithRowsRemovedThroughTheCrystalWindow)
 {
     ShownMolecule shown;
