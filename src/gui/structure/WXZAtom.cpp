@@ -31,14 +31,14 @@ WXZAtom::WXZAtom(wxWindow* parent, ZAtom* row)
     ZScatterer& molecule = row->GetOwner();
     const ObjRegistry<ZAtom>& rows = molecule.GetZAtomRegistry();
     const long index = rows.IndexOf(row);
-    const std::string labels[3] = {"Bond(w/" + rows.Get(row->GetBondAtom())->GetName() + ")",
-                                   "Angle(w/" + rows.Get(row->GetAngleAtom())->GetName() + ")",
-                                   "DihedralAngle(w/" + rows.Get(row->GetDihedAtom())->GetName() + ")"};
+    static const char* const kinds[3] = {"Bond(w/", "Angle(w/", "DihedralAngle(w/"};
+    const int references[3] = {row->GetBondAtom(), row->GetAngleAtom(), row->GetDihedAtom()};
     const float* const values[3] = {row->GetBondLengthAddress(), row->GetAngleAddress(),
                                     row->GetDihedAngAddress()};
+    // Only the references the row's place uses, which name earlier rows.
     for (int i = 0; i < 3 && i < index; ++i) {
-        parameterFields_[i] =
-            new WXFieldRefPar(this, labels[i], ParameterHolding(molecule, *values[i]), 50);
+        const std::string label = kinds[i] + rows.Get(references[i])->GetName() + ")";
+        parameterFields_[i] = new WXFieldRefPar(this, label, ParameterHolding(molecule, *values[i]), 50);
         rowSizer_->Add(parameterFields_[i]);
         childList_.Add(parameterFields_[i]);
     }
