@@ -122,12 +122,15 @@ protected:
         return dynamic_cast<Tessera::PowderPatternDiffraction*>(pattern->GetComponents().Get(before));
     }
 
-    // NaCl under Cu Kalpha1 on the default simulation grid.
+    // NaCl under Cu Kalpha1 on the default simulation grid, prepared by a
+    // refresh of the window.
     Tessera::PowderPatternDiffraction* SimulateNaCl()
     {
         Command(99);
         Simulate("0", "100", "1000");
-        return AddPhase(*nacl.crystal);
+        Tessera::PowderPatternDiffraction* phase = AddPhase(*nacl.crystal);
+        window->ReadModel();
+        return phase;
     }
 
     Tessera::StandInPowderPlot* OpenPlot()
