@@ -72,6 +72,11 @@ TEST_F(PowderWindow, NewPatternShowsItsColumnAndMenus)
         EXPECT_NE(dynamic_cast<Tessera::WXFieldRefPar*>(FieldLabelled(window, label)), nullptr);
     }
     EXPECT_EQ(FieldValue(window, "Max Sin(theta)/lambda:"), "10.000000");
+    // The corrections are limited to +-0.05 rad, shown in degrees.
+    GuiTest::EnterText(FieldLabelled(window, "2theta zero:"), "5");
+    window->ReadModel();
+    EXPECT_EQ(FieldValue(window, "2theta zero:"), "2.864789");
+    EXPECT_FLOAT_EQ(*pattern->Get2ThetaZeroAddress(), 0.05f);
     ASSERT_EQ(WindowsOf<Tessera::WXRegistry<Tessera::PowderPatternComponent>>(window).size(), 1u);
 
     struct Menu {
