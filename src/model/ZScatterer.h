@@ -75,6 +75,12 @@ public:
     // ticks the scatterer clock.
     void SetReferences(long bondAtom, long angleAtom, long dihedAtom);
 
+    // The row's element inside its molecule's; the reader applies the
+    // attributes in file order (a reference may name the row itself once its
+    // Name is applied) and then the references, with SetReferences.
+    void WriteXML(std::ostream& out, int indent) const;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag);
+
     // The row window, through the installed structure-window factory.
     WindowPeer* WXCreate(wxWindow* parent);
     WindowPeer* WXGetPeer() const { return window_; }
@@ -114,8 +120,6 @@ public:
     const std::string& GetObjectType() const override;
     // Writes nothing.
     void Print() const override;
-    // The save-file format comes with the XML persistence; until then nothing
-    // is written or read.
     void WriteXML(std::ostream& out, int indent) const override;
     void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
     // x, y and z share one group, Phi, Chi and Psi another; every other
@@ -133,7 +137,8 @@ public:
     const ScatteringComponentList& GetComponentList() const override;
     // The name of the row behind component i.
     std::string GetComponentLabel(int i) const override;
-    // Drawing comes with the 3-D view; until then nothing is drawn.
+    // Every symmetry image whose row 0 lies inside the limits: spheres and
+    // bond sticks along the Z-matrix tree, or the faces of the face table.
     void DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax,
                     float zMin, float zMax, bool displayEnantiomer) const override;
     // Clears the parameter list and creates the molecule's seven parameters:
@@ -190,7 +195,13 @@ public:
     // Rows of three row indices, filled as triangles by the drawing.
     const CrystMatrix<long>& GetFaceTable() const { return faceTable_; }
 
-    // Fenske-Hall Z-matrix files.
+    // Fenske-Hall Z-matrix files. The import fills a molecule without rows:
+    // it checks the whole file first, and a bad file raises, naming the atom,
+    // the field and the token, with nothing changed. It creates the atomic
+    // powers the crystal lacks; "X" gives a dummy row. Then every length may
+    // move by 0.03 A and every angle by 0.01 rad. The export writes nothing
+    // for a molecule without rows, and raises before writing when a power's
+    // name is not one word.
     void ImportFenskeHallZMatrix(std::istream& in);
     void ExportFenskeHallZMatrix(std::ostream& out) const;
 
@@ -220,6 +231,9 @@ private:
     // "ZScatterer::AddAtom(): row 4 (C5) of <name>", the start of a refusal.
     std::string RowContext(const char* operation, int row, const std::string& rowName) const;
     void RenameRowParameters(const ZAtom& row, int index);
+    // The save file's PivotAtom line, and one ZAtom element read into a new row.
+    void WritePivotAtom(std::ostream& out, int indent) const;
+    void ReadRow(std::istream& in, const XMLCrystTag& tag);
     // Position of row i as last computed.
     Point3 CartesianOf(int i) const { return {cartesianX_(i), cartesianY_(i), cartesianZ_(i)}; }
     void StoreCartesian(int i, const Point3& p) const;

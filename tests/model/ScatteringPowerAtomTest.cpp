@@ -183,6 +183,7 @@ TEST(ScatteringPowerAtom, UnknownSymbolsRaiseAndChangeNothing)
     // Es ... Lr have no form factor, neither have their ions.
     for (const char* symbol : {"Xx", "", "Es", "Lr", "Es3+", "Fm2+"}) {
         SCOPED_TRACE(symbol);
+        EXPECT_FALSE(ScatteringPowerAtom::IsKnownSymbol(symbol));
         ConsoleCapture console;
         try {
             fe.Init("Renamed", symbol, 2.0f);
@@ -194,6 +195,8 @@ TEST(ScatteringPowerAtom, UnknownSymbolsRaiseAndChangeNothing)
         EXPECT_EQ(fe.GetName(), "Fe1");
         EXPECT_FALSE(fe.GetPowerClock() > clock);
     }
+    for (const char* symbol : {"Fe", "O2-", "Cl", "H"})
+        EXPECT_TRUE(ScatteringPowerAtom::IsKnownSymbol(symbol)) << symbol;
 }
 
 TEST(ScatteringPowerAtom, FailedConstructionLeavesNoRegistryEntry)
@@ -201,7 +204,7 @@ TEST(ScatteringPowerAtom, FailedConstructionLeavesNoRegistryEntry)
     const long atoms = ScatteringPowerAtomRegistry().GetCount();
     const long powers = ScatteringPowerRegistry().GetCount();
     const long objects = RefinableObjRegistry.GetCount();
-    const int nextId = ScatteringPowerCount;
+    const int live = ScatteringPowerCount;
     for (const char* symbol : {"Xx", ""}) {
         SCOPED_TRACE(symbol);
         ConsoleCapture console;
@@ -215,10 +218,7 @@ TEST(ScatteringPowerAtom, FailedConstructionLeavesNoRegistryEntry)
         EXPECT_EQ(ScatteringPowerRegistry().GetCount(), powers);
         EXPECT_EQ(RefinableObjRegistry.GetCount(), objects);
     }
-    // The ids consumed by the failed powers are not handed out again.
-    EXPECT_EQ(ScatteringPowerCount, nextId + 2);
-    EXPECT_FALSE(ScatteringPowerInUse()(nextId));
-    EXPECT_FALSE(ScatteringPowerInUse()(nextId + 1));
+    EXPECT_EQ(ScatteringPowerCount, live);
 }
 
 TEST(ScatteringPowerAtom, ElementWithoutNeutronRowWarnsAndUsesZero)
