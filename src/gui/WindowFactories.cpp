@@ -2,6 +2,18 @@
 
 #include "gui/WXFieldOption.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/WXOptimizationPlaceholder.h"
+#include "gui/WXRefinableObj.h"
+#include "gui/WXRegistry.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "model/Atom.h"
+#include "model/Crystal.h"
+#include "model/ScatteringPowerAtom.h"
+#include "model/StructureWindows.h"
+#include "model/ZScatterer.h"
+#include "optim/MonteCarloObj.h"
+#include "optim/OptimizationWindowPeer.h"
 #include "refinable/WindowPeer.h"
 
 namespace Tessera {
@@ -19,12 +31,58 @@ WindowPeer* MakeOptionField(wxWindow* parent, int id, RefObjOpt* option)
     return new WXFieldOption(parent, id, option);
 }
 
+// The generic window, for every object whose own window is not built yet.
+template <class T>
+WindowPeer* MakeGenericWindow(wxWindow* parent, T* obj)
+{
+    return new WXRefinableObj(parent, obj);
+}
+
+// The structure model shown through generic windows; Z-matrix rows, which are
+// no refinable objects, get none.
+class GenericStructureWindows : public StructureWindowFactory {
+public:
+    WindowPeer* CreateWXScatterer(wxWindow* parent, Scatterer* scatterer) override
+    {
+        return MakeGenericWindow(parent, scatterer);
+    }
+    WindowPeer* CreateWXAtom(wxWindow* parent, Atom* atom) override
+    {
+        return MakeGenericWindow(parent, atom);
+    }
+    WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAtom* power) override
+    {
+        return MakeGenericWindow(parent, power);
+    }
+    WindowPeer* CreateWXZScatterer(wxWindow* parent, ZScatterer* scatterer) override
+    {
+        return MakeGenericWindow(parent, scatterer);
+    }
+    WindowPeer* CreateWXZAtom(wxWindow*, ZAtom*) override { return nullptr; }
+    WindowPeer* CreateWXCrystal(wxWindow* parent, Crystal* crystal) override
+    {
+        return MakeGenericWindow(parent, crystal);
+    }
+};
+
+OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* optimizer)
+{
+    return new WXOptimizationPlaceholder(parent, optimizer);
+}
+
 } // namespace
 
 void InstallWindowFactories()
 {
+    static GenericStructureWindows structureWindows;
     ParFieldWindowHook = &MakeParameterField;
     OptionFieldWindowHook = &MakeOptionField;
+    RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;
+    InstallRegistryWindowFactories();
+    StructureWindowHook = &structureWindows;
+    PowderPatternWindowHook = &MakeGenericWindow<PowderPattern>;
+    SingleCrystalWindowHook = &MakeGenericWindow<DiffractionDataSingleCrystal>;
+    MonteCarloWindowHook = &MakeMonteCarloWindow;
 }
 
 } // namespace Tessera
