@@ -5,8 +5,11 @@
 #include "gui/WXOptimizationPlaceholder.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
+#include "gui/data/WXDiffractionSingleCrystal.h"
+#include "gui/data/WXRadiation.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
+#include "diffraction/Radiation.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
@@ -81,7 +84,8 @@ void InstallWindowFactories()
     InstallRegistryWindowFactories();
     StructureWindowHook = &structureWindows;
     PowderPatternWindowHook = &MakeGenericWindow<PowderPattern>;
-    SingleCrystalWindowHook = &MakeGenericWindow<DiffractionDataSingleCrystal>;
+    SingleCrystalWindowHook = &MakeSingleCrystalWindow;
+    RadiationWindowHook = &MakeRadiationWindow;
     MonteCarloWindowHook = &MakeMonteCarloWindow;
 }
 
