@@ -2,10 +2,10 @@
 
 #include "gui/WXFieldOption.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/WXOptimizationPlaceholder.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/data/WXDiffractionSingleCrystal.h"
+#include "gui/data/WXMonteCarloObj.h"
 #include "gui/data/WXRadiation.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
@@ -67,11 +67,6 @@ public:
         return MakeGenericWindow(parent, crystal);
     }
 };
-
-OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* optimizer)
-{
-    return new WXOptimizationPlaceholder(parent, optimizer);
-}
 
 } // namespace
 
