@@ -77,7 +77,7 @@ void WXCostFunction::RefreshControls()
 }
 
 WXOptimizationObj::WXOptimizationObj(wxWindow* parent, OptimizationObj* optimizer)
-    : WXCrystObj(parent, wxHORIZONTAL, true)
+    : WXCrystObj(parent, wxHORIZONTAL, true), shown_(optimizer)
 {
     titleField->SetForegroundColour(wxColour(255, 0, 0));
     titleField->ChangeLabel("Global Optimization:");
@@ -112,14 +112,14 @@ void WXOptimizationObj::ReadModel()
 
 void WXOptimizationObj::RefreshControls()
 {
-    titleField->SetValue(GetOptimizer().GetName());
+    titleField->SetValue(shown_->GetName());
     WXCrystObj::RefreshControls();
 }
 
 bool WXOptimizationObj::OnNameFieldEdited(int fieldId)
 {
     if (fieldId != ID_TITLE_NAME_FIELD) return false;
-    GetOptimizer().SetName(titleField->GetValue());
+    shown_->SetName(titleField->GetValue());
     return true;
 }
 
@@ -187,9 +187,8 @@ void WXOptimizationObj::OnMenuAddCostFunction(wxCommandEvent&)
 void WXOptimizationObj::ShowCostFunction(RefinableObj& obj, long id)
 {
     CommitPendingInput();
-    OptimizationObj& optimizer = GetOptimizer();
-    const long entry = optimizer.GetCostFunctionCount() - 1;
-    AddLine(new WXCostFunction(this, &obj, id, &optimizer.GetCostFunctionWeight(entry), -1));
+    const long entry = shown_->GetCostFunctionCount() - 1;
+    AddLine(new WXCostFunction(this, &obj, id, &shown_->GetCostFunctionWeight(entry), -1));
     Layout();
 }
 

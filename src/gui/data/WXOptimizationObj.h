@@ -74,6 +74,11 @@ protected:
     void AddLine(WXCrystObjBasic* line);
 
     WXCrystMenuBar* menuBar;
+
+private:
+    // What the base shows, also while the concrete window is being built
+    // (its layout refreshes the title before GetOptimizer can answer).
+    OptimizationObj* shown_;
 };
 
 } // namespace Tessera
