@@ -184,7 +184,6 @@ const std::string& ZScatterer::GetObjectType() const
 
 void ZScatterer::Print() const {}
 
-void ZScatterer::DrawOpenGL(bool, float, float, float, float, float, float, bool) const {}
 
 WindowPeer* ZScatterer::WXCreate(wxWindow* parent)
 {
