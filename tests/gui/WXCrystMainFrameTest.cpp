@@ -187,7 +187,9 @@ TEST(WXCrystMainFrame, ObjectsMenuCreatesNamedObjectsOnTheirPages)
     EXPECT_EQ(app.made.patterns.Created().at(0)->GetName(), "Change Me!");
     EXPECT_EQ(app.made.optimizers.Created().at(0)->GetName(), "Change Me!");
     EXPECT_EQ(app.PageColumn(1).size(), 2u);
-    EXPECT_EQ(app.PageColumn(3).size(), 2u);
+    ASSERT_EQ(app.PageColumn(3).size(), 2u);
+    GuiTest::EnterText(TitleOf(app.PageColumn(3)[1]), "Renamed");
+    EXPECT_EQ(app.made.optimizers.Created().at(0)->GetName(), "Renamed");
 
     const std::vector<std::string> choices = {"Crystal:Change Me!", "Crystal:Change Me!"};
     app.prompts.ExpectChoice("Choose a Crystal Structure:", "Choose", choices, std::nullopt)
@@ -374,4 +376,26 @@ TEST(WXCrystMainFrame, ClosingWithoutARunClosesAtOnce)
     EXPECT_FALSE(app.frame->IsClosePending());
     GuiTest::Pump();
     EXPECT_FALSE(app.alive);
+}
+
+TEST(WXCrystMainFrame, AfterTheCloseDeletingAllTopLevelObjectsEmptiesTheRegistries)
+{
+    {
+        Application app;
+        app.prompts.ExpectFilePath("Choose File :", "*.xml", ORRERY_EXAMPLE_FILE, OpenStyle)
+            .ExpectFilePath("Choose File :", "*.xml", ORRERY_EXAMPLE_FILE, OpenStyle)
+            .ExpectChoice("Choose a Crystal Structure:", "Choose", {"Crystal:PbSO4", "Crystal:PbSO4"}, 0);
+        app.Command(Tessera::ID_MAIN_MENU_LOAD);
+        app.Command(Tessera::ID_MAIN_MENU_LOAD);
+        app.Command(Tessera::ID_MAIN_MENU_NEW_SINGLE_CRYSTAL_DATA);
+        EXPECT_EQ(app.made.Counts(), (std::vector<long>{2, 1, 2, 2}));
+        app.frame->Close(false);
+        GuiTest::Pump();
+        ASSERT_FALSE(app.alive);
+        Tessera::DeleteAllTopLevelObjects();
+    }
+    EXPECT_EQ(Tessera::CrystalRegistry().GetCount(), 0);
+    EXPECT_EQ(Tessera::PowderPatternRegistry().GetCount(), 0);
+    EXPECT_EQ(Tessera::SingleCrystalDataRegistry().GetCount(), 0);
+    EXPECT_EQ(Tessera::OptimizationObjRegistry.GetCount(), 0);
 }

@@ -208,7 +208,7 @@ TEST(WXCrystMenuBar, ASeventeenthMenuAndAnUnknownMenuIdAreReportedAndIgnored)
     Frame f;
     auto* owner = new OwnerPanel(f.page);
     auto* bar = owner->AddChild(new RecordingMenuBar(owner));
-    for (int n = 0; n < 16; ++n) bar->AddPopupMenu("M" + std::to_string(n), n);
+    for (int n = 0; n < 16; ++n) bar->AddPopupMenu(std::to_string(n), n);
     ConsoleCapture console;
     bar->AddPopupMenu("One too many", 16);
     bar->AddPopupItem(99, 500, "Lost", "");

@@ -82,8 +82,9 @@ TEST(ChooseFromRegistry, ListsMembersInRegistryOrderAndReturnsTheChoice)
     two.Add(NewCrystal("B"));
     std::vector<std::string> sixtyEntries;
     for (int i = 0; i < 60; ++i) {
-        sixty.Add(NewCrystal("C" + std::to_string(i)));
-        sixtyEntries.push_back("Crystal:C" + std::to_string(i));
+        const std::string name = std::string("C").append(std::to_string(i));
+        sixty.Add(NewCrystal(name));
+        sixtyEntries.push_back(std::string("Crystal:").append(name));
     }
 
     struct Case {
