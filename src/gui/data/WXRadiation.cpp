@@ -32,7 +32,8 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* shown)
         AddField(new WXFieldRefPar(this, "Wavelength:", par, FieldWidth));
     }
     // The tube values go through the radiation's setters, so that under the tube
-    // spectrum the wavelength follows them (and its clock ticks).
+    // spectrum the wavelength follows them (and its clock ticks); the row then
+    // shows the new wavelength.
     AddField(new WXFieldPar<float>(
         this, "Linear Polar Rate:", -1, [this] { return radiation->GetLinearPolarRate(); },
         [this](float rate) {
@@ -48,7 +49,11 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* shown)
         FieldWidth));
     AddField(new WXFieldPar<float>(
         this, "Tube-DeltaLambda:", -1, [this] { return radiation->GetTubeDeltaLambda(); },
-        [this](float delta) { radiation->SetTubeDeltaLambda(delta); }, FieldWidth));
+        [this](float delta) {
+            radiation->SetTubeDeltaLambda(delta);
+            ReadModel();
+        },
+        FieldWidth));
     AddField(new WXFieldPar<float>(
         this, "Tube-Alpha2/Alpha1:", -1, [this] { return radiation->GetTubeAlpha2Alpha1Ratio(); },
         [this](float ratio) {
@@ -60,6 +65,7 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* shown)
                 return;
             }
             radiation->SetTubeAlpha2Alpha1Ratio(ratio);
+            ReadModel();
         },
         FieldWidth));
     ReadModel();
