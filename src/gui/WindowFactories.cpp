@@ -6,10 +6,16 @@
 #include "gui/WXRegistry.h"
 #include "gui/data/WXDiffractionSingleCrystal.h"
 #include "gui/data/WXMonteCarloObj.h"
+#include "gui/data/WXPowderPattern.h"
+#include "gui/data/WXPowderPatternBackground.h"
+#include "gui/data/WXPowderPatternDiffraction.h"
 #include "gui/data/WXRadiation.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternBackground.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "diffraction/Radiation.h"
+#include "diffraction/TextureMarchDollase.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
@@ -68,6 +74,19 @@ public:
     }
 };
 
+// The window class W of an object of type T.
+template <class W, class T>
+WindowPeer* MakeWindow(wxWindow* parent, T* obj)
+{
+    return new W(parent, obj);
+}
+
+WindowPeer* MakeTexturePhaseRow(wxWindow* parent, TexturePhaseMarchDollase* phase,
+                                TextureMarchDollase* texture)
+{
+    return new WXTexturePhaseMarchDollase(parent, phase, texture);
+}
+
 } // namespace
 
 void InstallWindowFactories()
@@ -78,7 +97,10 @@ void InstallWindowFactories()
     RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;
     InstallRegistryWindowFactories();
     StructureWindowHook = &structureWindows;
-    PowderPatternWindowHook = &MakeGenericWindow<PowderPattern>;
+    PowderPatternWindowHook = &MakeWindow<WXPowderPattern, PowderPattern>;
+    PowderPatternBackgroundWindowHook = &MakeWindow<WXPowderPatternBackground, PowderPatternBackground>;
+    PowderPatternDiffractionWindowHook = &MakeWindow<WXPowderPatternDiffraction, PowderPatternDiffraction>;
+    TexturePhaseWindowHook = &MakeTexturePhaseRow;
     SingleCrystalWindowHook = &MakeSingleCrystalWindow;
     RadiationWindowHook = &MakeRadiationWindow;
     MonteCarloWindowHook = &MakeMonteCarloWindow;
