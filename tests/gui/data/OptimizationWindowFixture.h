@@ -11,7 +11,9 @@
 #include "model/ScatteringPowerAtom.h"
 #include "optim/MonteCarloObj.h"
 #include "support/NewTopLevelObjects.h"
+#include "refinable/RefinableObjRegistries.h"
 #include "support/gui/GuiTestTools.h"
+#include "support/gui/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -52,6 +54,27 @@ inline void WaitForRunsToEnd(int ms = 20000)
     EXPECT_TRUE(GuiTest::WaitFor([] { return Tessera::ActiveRuns().IsEmpty(); }, ms));
 }
 
+// The fields and lines of an object window in child order, its title excluded.
+inline std::vector<Tessera::WXCrystObjBasic*> FieldsOf(wxWindow* window)
+{
+    std::vector<Tessera::WXCrystObjBasic*> fields;
+    for (wxWindow* child : window->GetChildren()) {
+        auto* field = dynamic_cast<Tessera::WXField*>(child);
+        if (field != nullptr && field->GetFieldId() != Tessera::ID_TITLE_NAME_FIELD)
+            fields.push_back(field);
+    }
+    return fields;
+}
+
+// The first field labelled `label`, or null.
+inline Tessera::WXField* FieldOf(wxWindow* window, const std::string& label)
+{
+    for (Tessera::WXCrystObjBasic* field : FieldsOf(window)) {
+        if (LabelOf(field) == label) return static_cast<Tessera::WXField*>(field);
+    }
+    return nullptr;
+}
+
 struct OptimizerWindow {
     explicit OptimizerWindow(const std::string& name = "Change Me!")
         : frame(new wxFrame(nullptr, wxID_ANY, "optimizer", wxPoint(0, 0), wxSize(760, 560))),
@@ -75,25 +98,8 @@ struct OptimizerWindow {
     }
     void Command(int id) { GuiTest::SendCommand(window, wxEVT_MENU, id); }
 
-    // The window's fields, lines and rows in child order (the title excluded).
-    std::vector<Tessera::WXCrystObjBasic*> Fields() const
-    {
-        std::vector<Tessera::WXCrystObjBasic*> fields;
-        for (wxWindow* child : window->GetChildren()) {
-            auto* field = dynamic_cast<Tessera::WXField*>(child);
-            if (field != nullptr && field->GetFieldId() != Tessera::ID_TITLE_NAME_FIELD)
-                fields.push_back(field);
-        }
-        return fields;
-    }
-    // The field labelled `label`, or null.
-    Tessera::WXField* Field(const std::string& label) const
-    {
-        for (Tessera::WXCrystObjBasic* field : Fields()) {
-            if (LabelOf(field) == label) return static_cast<Tessera::WXField*>(field);
-        }
-        return nullptr;
-    }
+    std::vector<Tessera::WXCrystObjBasic*> Fields() const { return FieldsOf(window); }
+    Tessera::WXField* Field(const std::string& label) const { return FieldOf(window, label); }
     Tessera::WXField* TrialsField() const { return Field("Number of trials to go:"); }
     long Trials() const { return window->GetRunState()->LoadTrials(); }
     void SetTrials(long trials) { GuiTest::EnterText(TrialsField(), std::to_string(trials)); }
@@ -103,5 +109,21 @@ struct OptimizerWindow {
     Tessera::MonteCarloObj* optimizer;
     Tessera::WXMonteCarloObj* window;
 };
+
+// Adds `obj` through the chooser of "Add object to optimize", which lists
+// every top-level object.
+inline void AddObjectThroughChooser(wxWindow* window, Tessera::RefinableObj& obj)
+{
+    const std::vector<Tessera::RefinableObj*> members = Tessera::TopRefinableObjRegistry.Snapshot();
+    std::vector<std::string> entries;
+    int index = -1;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        entries.push_back(members[i]->GetObjectType() + ":" + members[i]->GetName());
+        if (members[i] == &obj) index = int(i);
+    }
+    ScriptedPrompts prompts;
+    prompts.ExpectChoice("Choose object to optimize:", "Choose", entries, index);
+    GuiTest::SendCommand(window, wxEVT_MENU, Tessera::ID_MENU_ADD_OPTIMIZED_OBJECT);
+}
 
 } // namespace OptimTest

@@ -5,7 +5,6 @@
 #include "diffraction/PowderPattern.h"
 #include "gui/WXCrystMenuBar.h"
 #include "gui/WindowIds.h"
-#include "refinable/RefinableObjRegistries.h"
 #include "support/ConsoleCapture.h"
 #include "support/gui/ScriptedPrompts.h"
 #include "support/gui/WindowShot.h"
@@ -45,22 +44,6 @@ WXField* WeightField(WXField* line)
         if (auto* field = dynamic_cast<WXField*>(child)) return field;
     }
     return nullptr;
-}
-
-// Adds `obj` through the chooser of "Add object to optimize", which lists
-// every top-level object.
-void AddObjectThroughChooser(OptimTest::OptimizerWindow& w, RefinableObj& obj)
-{
-    const std::vector<RefinableObj*> members = TopRefinableObjRegistry.Snapshot();
-    std::vector<std::string> entries;
-    int index = -1;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        entries.push_back(members[i]->GetObjectType() + ":" + members[i]->GetName());
-        if (members[i] == &obj) index = int(i);
-    }
-    ScriptedPrompts prompts;
-    prompts.ExpectChoice("Choose object to optimize:", "Choose", entries, index);
-    w.Command(ID_MENU_ADD_OPTIMIZED_OBJECT);
 }
 
 } // namespace
@@ -129,8 +112,8 @@ TEST(WXMonteCarloObj, CostFunctionChooserListsEveryEntryByObjectName)
     PowderPattern* pattern = NewPattern("Change Me!");
     Crystal* crystal = OptimTest::NewSmallCrystal("PbSO4");
     OptimTest::OptimizerWindow w;
-    AddObjectThroughChooser(w, *pattern);
-    AddObjectThroughChooser(w, *crystal);
+    OptimTest::AddObjectThroughChooser(w.window, *pattern);
+    OptimTest::AddObjectThroughChooser(w.window, *crystal);
     EXPECT_EQ(w.Field("Optimized object:"), w.Fields().at(8));
     std::vector<std::string> lines;
     for (WXCrystObjBasic* field : w.Fields()) {
@@ -212,8 +195,8 @@ TEST(WXMonteCarloObj, TitleRenamesAndAnObjectAddedTwiceGetsOneLine)
     w.window->ReadModel();
     EXPECT_EQ(title->GetValue(), "solution");
 
-    AddObjectThroughChooser(w, *crystal);
-    AddObjectThroughChooser(w, *crystal);
+    OptimTest::AddObjectThroughChooser(w.window, *crystal);
+    OptimTest::AddObjectThroughChooser(w.window, *crystal);
     long lines = 0;
     for (WXCrystObjBasic* field : w.Fields()) lines += LabelOf(field) == "Optimized object:";
     EXPECT_EQ(lines, 1);
