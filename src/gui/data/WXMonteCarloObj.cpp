@@ -42,11 +42,6 @@ const std::array<const RefParType* const*, 9> TypesFixedForRun{
     &ParTypeAbsorption,  &ParTypePolarization,        &ParTypeExtinction,
     &ParTypeReflectionPosition, &ParTypeBackground,  &ParTypeRadiation};
 
-void ShowHuh(wxWindow* parent, const std::string& message)
-{
-    CurrentPrompts().ShowMessage(parent, message, "Huh ?", wxOK | wxICON_EXCLAMATION);
-}
-
 } // namespace
 
 WXMonteCarloObj::WXMonteCarloObj(wxWindow* parent, MonteCarloObj* optimizer)
@@ -122,7 +117,7 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
     if (TheMainFrame != nullptr && TheMainFrame->IsClosePending()) return;
     CommitPendingInput();
     if (!optimizer_->ClaimRun()) {
-        ShowHuh(this, "The optimization is already running !");
+        ShowRefusal("The optimization is already running !");
         return;
     }
     optimizer_->RefreshRecursiveObjectList();
@@ -130,7 +125,7 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
     const std::vector<const RefinableObj*> objects(held.begin(), held.end());
     if (ActiveRuns().HoldsAnyOf(objects)) {
         optimizer_->ReleaseRun();
-        ShowHuh(this, "An object of this optimization is already being optimized !");
+        ShowRefusal("An object of this optimization is already being optimized !");
         return;
     }
     // Registered now: the goal prompt below runs a nested event loop.

@@ -28,11 +28,6 @@ namespace {
 constexpr int ObjectLineWidth = 300;
 constexpr int WeightFieldWidth = 50;
 
-void ShowHuh(wxWindow* parent, const std::string& message)
-{
-    CurrentPrompts().ShowMessage(parent, message, "Huh ?", wxOK | wxICON_EXCLAMATION);
-}
-
 } // namespace
 
 WXCostFunction::WXCostFunction(wxWindow* parent, RefinableObj* obj, long costIndex, float* weight,
@@ -123,11 +118,16 @@ bool WXOptimizationObj::OnNameFieldEdited(int fieldId)
     return true;
 }
 
+void WXOptimizationObj::ShowRefusal(const std::string& message)
+{
+    CurrentPrompts().ShowMessage(this, message, "Huh ?", wxOK | wxICON_EXCLAMATION);
+}
+
 bool WXOptimizationObj::RefuseDuringRun()
 {
     const OptimizationObj& optimizer = GetOptimizer();
     if (!ActiveRuns().HasRunOf(optimizer) && !optimizer.IsOptimizing()) return false;
-    ShowHuh(this, "The optimization is running !");
+    ShowRefusal("The optimization is running !");
     return true;
 }
 
@@ -178,7 +178,7 @@ void WXOptimizationObj::OnMenuAddCostFunction(wxCommandEvent&)
     if (!choice || *choice < 0 || std::size_t(*choice) >= choices.size()) return;
     const auto [obj, j] = choices[std::size_t(*choice)];
     if (obj->IsInOptimization()) {
-        ShowHuh(this, "This object is already being optimized !");
+        ShowRefusal("This object is already being optimized !");
         return;
     }
     RunGuarded(this, [&] { optimizer.AddWeightedCostFunction(*obj, j, 1.0f); });
