@@ -13,6 +13,7 @@
 #include "support/gui/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <functional>
@@ -94,12 +95,23 @@ TEST(RunFaults, ChoosersAndLoadAreRefusedDuringARun)
         prompts.ExpectMessage("An optimization is running: stop it before loading !", "Huh ?",
                               Exclamation);
         WXCrystMainFrame* frame = StartApplication();
+        wxWeakRef<WXCrystMainFrame> alive(frame);
         GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_LOAD);
         EXPECT_EQ(prompts.Remaining(), 0u);
+
+        // While the main window waits to close, no run starts.
+        Crystal* other = OptimTest::NewSmallCrystal("other");
+        OptimTest::OptimizerWindow idle("idle");
+        EXPECT_FALSE(frame->Close(false));
+        ASSERT_TRUE(frame->IsClosePending());
+        StartLongRun(idle, *other);
+        EXPECT_FALSE(idle.optimizer->IsOptimizing());
+        EXPECT_EQ(ActiveRuns().GetCount(), 1);
+
+        // The close goes on once the run has stopped.
         w.Command(ID_MENU_STOP_OPTIMIZATION);
         OptimTest::WaitForRunsToEnd();
-        frame->Destroy();
-        GuiTest::Pump();
+        EXPECT_TRUE(GuiTest::WaitFor([&] { return !alive; }));
     }
 }
 
