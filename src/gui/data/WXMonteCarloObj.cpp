@@ -38,9 +38,9 @@ constexpr int TrialsFieldWidth = 70;
 
 // What a run never moves, fixed in this order before it starts.
 const std::array<const RefParType* const*, 9> TypesFixedForRun{
-    &ParTypeUnitCell,    &ParTypeScaleFactor,         &ParTypeProfile,
-    &ParTypeAbsorption,  &ParTypePolarization,        &ParTypeExtinction,
-    &ParTypeReflectionPosition, &ParTypeBackground,  &ParTypeRadiation};
+    &ParTypeUnitCell,   &ParTypeScaleFactor,  &ParTypeProfile,
+    &ParTypeAbsorption, &ParTypePolarization, &ParTypeExtinction,
+    &ParTypeReflectionPosition, &ParTypeBackground, &ParTypeRadiation};
 
 } // namespace
 
@@ -128,7 +128,8 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
         ShowRefusal("An object of this optimization is already being optimized !");
         return;
     }
-    // Registered now: the goal prompt below runs a nested event loop.
+    // Registered now: the goal prompt below runs a nested event loop. The
+    // optimizer's own refusal of objects already in a run stays a backstop.
     const RunRegistry::RunId id = ActiveRuns().Add(*optimizer_, runState_, objects);
     float goalCost = 0;
     const bool prepared = RunGuarded(this, [&] { goalCost = PrepareRun(); });
