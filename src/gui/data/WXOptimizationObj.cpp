@@ -51,8 +51,10 @@ WXCostFunction::WXCostFunction(wxWindow* parent, RefinableObj* obj, long costInd
 
 void WXCostFunction::ReadModel()
 {
-    // During a run the worker computes the value; the window keeps the last one.
-    if (IsGuiThread() && object_->IsInOptimization()) return;
+    // During a run (from its start on this thread, before the worker has
+    // entered the object) the worker computes the value; the window keeps the last one.
+    if (IsGuiThread() && (object_->IsInOptimization() || ActiveRuns().HoldsAnyOf({object_})))
+        return;
     const float value = object_->GetCostFunctionValue(costIndex_);
     const DisplayCacheGuard guard;
     cachedValue_ = value;
@@ -177,7 +179,7 @@ void WXOptimizationObj::OnMenuAddCostFunction(wxCommandEvent&)
         CurrentPrompts().ChooseOne(this, "Choose a new cost function", "Choose", entries, true);
     if (!choice || *choice < 0 || std::size_t(*choice) >= choices.size()) return;
     const auto [obj, j] = choices[std::size_t(*choice)];
-    if (obj->IsInOptimization()) {
+    if (obj->IsInOptimization() || ActiveRuns().HoldsAnyOf({obj})) {
         ShowRefusal("This object is already being optimized !");
         return;
     }
