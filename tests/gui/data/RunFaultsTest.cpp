@@ -91,48 +91,42 @@ TEST(RunFaults, OptimizersSharingAnObjectRunOneAtATimeDisjointOnesTogether)
     OptimTest::WaitForRunsToEnd();
 }
 
-TEST(RunFaults, ChoosersAndLoadAreRefusedDuringARun)
+TEST(RunFaults, ChoosersLoadAndNewRunsAreRefusedDuringARun)
 {
     NewTopLevelObjects made;
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(
+        "Orrery: Skyloom v1.2\n\nSolves crystal structures from diffraction data by global "
+        "optimization in direct space.",
+        "About Orrery", wxOK);
+    WXCrystMainFrame* frame = StartApplication();
+    wxWeakRef<WXCrystMainFrame> alive(frame);
     Crystal* crystal = OptimTest::NewSmallCrystal("PbSO4");
+    Crystal* other = OptimTest::NewSmallCrystal("other");
     OptimTest::OptimizerWindow w;
+    OptimTest::OptimizerWindow idle("idle");
+    SetUpLongRun(idle, *other);
     StartLongRun(w, *crystal);
-    {
-        ScriptedPrompts prompts;
-        prompts.ExpectMessage("The optimization is running !", "Huh ?", Exclamation);
-        prompts.ExpectMessage("The optimization is running !", "Huh ?", Exclamation);
-        w.Command(ID_MENU_ADD_OPTIMIZED_OBJECT);
-        w.Command(ID_MENU_ADD_COST_FUNCTION);
-    }
-    {
-        // The main window, started while the run goes on (its optimizer page
-        // shows a second window of the same optimizer).
-        ScriptedPrompts prompts;
-        prompts.ExpectMessage(
-            "Orrery: Skyloom v1.2\n\nSolves crystal structures from diffraction data by global "
-            "optimization in direct space.",
-            "About Orrery", wxOK);
-        prompts.ExpectMessage("An optimization is running: stop it before loading !", "Huh ?",
-                              Exclamation);
-        WXCrystMainFrame* frame = StartApplication();
-        wxWeakRef<WXCrystMainFrame> alive(frame);
-        GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_LOAD);
-        EXPECT_EQ(prompts.Remaining(), 0u);
 
-        // While the main window waits to close, no run starts.
-        Crystal* other = OptimTest::NewSmallCrystal("other");
-        OptimTest::OptimizerWindow idle("idle");
-        EXPECT_FALSE(frame->Close(false));
-        ASSERT_TRUE(frame->IsClosePending());
-        StartLongRun(idle, *other);
-        EXPECT_FALSE(idle.optimizer->IsOptimizing());
-        EXPECT_EQ(ActiveRuns().GetCount(), 1);
+    prompts.ExpectMessage("The optimization is running !", "Huh ?", Exclamation)
+        .ExpectMessage("The optimization is running !", "Huh ?", Exclamation)
+        .ExpectMessage("An optimization is running: stop it before loading !", "Huh ?", Exclamation);
+    w.Command(ID_MENU_ADD_OPTIMIZED_OBJECT);
+    w.Command(ID_MENU_ADD_COST_FUNCTION);
+    GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_LOAD);
+    EXPECT_EQ(prompts.Remaining(), 0u);
 
-        // The close goes on once the run has stopped.
-        w.Command(ID_MENU_STOP_OPTIMIZATION);
-        OptimTest::WaitForRunsToEnd();
-        EXPECT_TRUE(GuiTest::WaitFor([&] { return !alive; }));
-    }
+    // While the main window waits to close, no run starts.
+    EXPECT_FALSE(frame->Close(false));
+    ASSERT_TRUE(frame->IsClosePending());
+    idle.Command(ID_MENU_RUN_OPTIMIZATION);
+    EXPECT_FALSE(idle.optimizer->IsOptimizing());
+    EXPECT_EQ(ActiveRuns().GetCount(), 1);
+
+    // The close goes on once the run has stopped.
+    w.Command(ID_MENU_STOP_OPTIMIZATION);
+    OptimTest::WaitForRunsToEnd();
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return !alive; }));
 }
 
 TEST(RunFaults, AnErrorOnTheWorkerEndsTheRunAndIsReported)
