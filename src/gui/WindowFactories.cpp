@@ -10,17 +10,13 @@
 #include "gui/data/WXPowderPatternBackground.h"
 #include "gui/data/WXPowderPatternDiffraction.h"
 #include "gui/data/WXRadiation.h"
+#include "gui/structure/WXStructureWindowFactory.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternBackground.h"
 #include "diffraction/PowderPatternDiffraction.h"
 #include "diffraction/Radiation.h"
 #include "diffraction/TextureMarchDollase.h"
-#include "model/Atom.h"
-#include "model/Crystal.h"
-#include "model/ScatteringPowerAtom.h"
-#include "model/StructureWindows.h"
-#include "model/ZScatterer.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationWindowPeer.h"
 #include "refinable/WindowPeer.h"
@@ -47,33 +43,6 @@ WindowPeer* MakeGenericWindow(wxWindow* parent, T* obj)
     return new WXRefinableObj(parent, obj);
 }
 
-// The structure model shown through generic windows; Z-matrix rows, which are
-// no refinable objects, get none.
-class GenericStructureWindows : public StructureWindowFactory {
-public:
-    WindowPeer* CreateWXScatterer(wxWindow* parent, Scatterer* scatterer) override
-    {
-        return MakeGenericWindow(parent, scatterer);
-    }
-    WindowPeer* CreateWXAtom(wxWindow* parent, Atom* atom) override
-    {
-        return MakeGenericWindow(parent, atom);
-    }
-    WindowPeer* CreateWXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAtom* power) override
-    {
-        return MakeGenericWindow(parent, power);
-    }
-    WindowPeer* CreateWXZScatterer(wxWindow* parent, ZScatterer* scatterer) override
-    {
-        return MakeGenericWindow(parent, scatterer);
-    }
-    WindowPeer* CreateWXZAtom(wxWindow*, ZAtom*) override { return nullptr; }
-    WindowPeer* CreateWXCrystal(wxWindow* parent, Crystal* crystal) override
-    {
-        return MakeGenericWindow(parent, crystal);
-    }
-};
-
 // The window class W of an object of type T.
 template <class W, class T>
 WindowPeer* MakeWindow(wxWindow* parent, T* obj)
@@ -91,7 +60,7 @@ WindowPeer* MakeTexturePhaseRow(wxWindow* parent, TexturePhaseMarchDollase* phas
 
 void InstallWindowFactories()
 {
-    static GenericStructureWindows structureWindows;
+    static WXStructureWindowFactory structureWindows;
     ParFieldWindowHook = &MakeParameterField;
     OptionFieldWindowHook = &MakeOptionField;
     RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;

@@ -73,6 +73,9 @@ public:
     // Cell value i (a, b, c, alpha, beta, gamma) with the constraints of the
     // crystal system applied; the stored values are left as they are.
     float LatticePar(int i) const;
+    // The stored value of cell parameter i (0 to 5), by address: windows find
+    // the parameter that holds it with FindPar.
+    const float& GetCellValueRef(int i) const { return cellParameters.GetDataPointer()[i]; }
     // Writes the constraints into the stored cell values.
     void ConstrainLatticePar();
     // Creates the six cell parameters once; afterwards only sets which of them

@@ -109,11 +109,15 @@ const std::string& ScatteringPowerAtom::GetObjectType() const
     return type;
 }
 
+std::string ScatteringPowerAtom::UnknownSymbolMessage(const std::string& symbol)
+{
+    return "ScatteringPowerAtom::Init(): unknown element symbol \"" + symbol + "\"";
+}
+
 void ScatteringPowerAtom::Init(const std::string& name, const std::string& symbol, float biso)
 {
     if (!IsKnownSymbol(symbol)) {
-        throw TesseraException("ScatteringPowerAtom::Init(): unknown element symbol \"" + symbol +
-                               "\"");
+        throw TesseraException(UnknownSymbolMessage(symbol));
     }
     const ElementRow* element = FindElement(symbol.c_str(), false);
     const FormFactor5GRow* xray = FindFormFactor5G(symbol.c_str(), false);
