@@ -11,8 +11,6 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include <algorithm>
-
 namespace Tessera {
 
 WXField::WXField(wxWindow* parent, const std::string& labelText, int id)
@@ -192,7 +190,7 @@ void WXFieldString::CommitInput()
 }
 
 WXFieldChoice::WXFieldChoice(wxWindow* parent, int id, const std::string& labelText, int width)
-    : WXField(parent, labelText, id), buttonWidth(width)
+    : WXField(parent, labelText, id)
 {
     button = new wxButton(this, id, wxString::FromUTF8(labelText), wxDefaultPosition,
                           wxSize(width, -1), 0);

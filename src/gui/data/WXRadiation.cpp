@@ -31,43 +31,17 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* shown)
     if (RefinablePar* par = radiation->GetPar(radiation->GetWavelength().GetDataPointer())) {
         AddField(new WXFieldRefPar(this, "Wavelength:", par, FieldWidth));
     }
-    // The tube values go through the radiation's setters, so that under the tube
-    // spectrum the wavelength follows them (and its clock ticks); the row then
-    // shows the new wavelength.
+    // The rate and the tube values go through the radiation's setters, so that
+    // under the tube spectrum the wavelength follows the tube values.
     AddField(new WXFieldPar<float>(
         this, "Linear Polar Rate:", -1, [this] { return radiation->GetLinearPolarRate(); },
-        [this](float rate) {
-            // -1 makes the polarization factors 0/0.
-            if (!(rate > -1)) {
-                ReportBadInput(this, FormatMessage(
-                                         "Linear polarization rate must be above -1 (got: %g)",
-                                         double(rate)));
-                return;
-            }
-            radiation->SetLinearPolarRate(rate);
-        },
-        FieldWidth));
+        [this](float rate) { CommitLinearPolarRate(rate); }, FieldWidth));
     AddField(new WXFieldPar<float>(
         this, "Tube-DeltaLambda:", -1, [this] { return radiation->GetTubeDeltaLambda(); },
-        [this](float delta) {
-            radiation->SetTubeDeltaLambda(delta);
-            ReadModel();
-        },
-        FieldWidth));
+        [this](float delta) { CommitTubeDeltaLambda(delta); }, FieldWidth));
     AddField(new WXFieldPar<float>(
         this, "Tube-Alpha2/Alpha1:", -1, [this] { return radiation->GetTubeAlpha2Alpha1Ratio(); },
-        [this](float ratio) {
-            // -1 divides by zero; below 0 the Kalpha2 line would be negative.
-            if (!(ratio >= 0)) {
-                ReportBadInput(this, FormatMessage(
-                                         "Tube Alpha2/Alpha1 ratio cannot be negative (got: %g)",
-                                         double(ratio)));
-                return;
-            }
-            radiation->SetTubeAlpha2Alpha1Ratio(ratio);
-            ReadModel();
-        },
-        FieldWidth));
+        [this](float ratio) { CommitTubeAlpha2Alpha1Ratio(ratio); }, FieldWidth));
     ReadModel();
     SetSizer(row);
     row->Layout();
@@ -83,6 +57,36 @@ void WXRadiation::AddField(WXCrystObjBasic* field)
 {
     row->Add(field);
     childList.Add(field);
+}
+
+void WXRadiation::CommitLinearPolarRate(float rate)
+{
+    // -1 makes the polarization factors 0/0.
+    if (!(rate > -1)) {
+        ReportBadInput(this, FormatMessage("Linear polarization rate must be above -1 (got: %g)",
+                                           double(rate)));
+        return;
+    }
+    radiation->SetLinearPolarRate(rate);
+}
+
+void WXRadiation::CommitTubeDeltaLambda(float deltaLambda)
+{
+    radiation->SetTubeDeltaLambda(deltaLambda);
+    // The wavelength may have moved.
+    ReadModel();
+}
+
+void WXRadiation::CommitTubeAlpha2Alpha1Ratio(float ratio)
+{
+    // -1 divides by zero; below 0 the Kalpha2 line would count negatively.
+    if (!(ratio >= 0)) {
+        ReportBadInput(this, FormatMessage("Tube Alpha2/Alpha1 ratio cannot be negative (got: %g)",
+                                           double(ratio)));
+        return;
+    }
+    radiation->SetTubeAlpha2Alpha1Ratio(ratio);
+    ReadModel();
 }
 
 void WXRadiation::ReadModel()

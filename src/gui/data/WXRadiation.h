@@ -30,6 +30,11 @@ private:
     void OnRefreshRequestEvent(wxUpdateUIEvent& event);
     // Appends a field to the row and to the list.
     void AddField(WXCrystObjBasic* field);
+    // The setters of the rate and tube fields; a refused value is shown in a
+    // "Whooops" box and the radiation keeps its own.
+    void CommitLinearPolarRate(float rate);
+    void CommitTubeDeltaLambda(float deltaLambda);
+    void CommitTubeAlpha2Alpha1Ratio(float ratio);
 
     Radiation* radiation;
     WXCrystObjBasicList childList;

@@ -24,7 +24,7 @@
 struct DataWindowFrame {
     // With `withCrystal` false the data set has no crystal attached.
     explicit DataWindowFrame(const StructureDefinition& definition = NaCl, bool withCrystal = true)
-        : structure(definition), frame(new wxFrame(nullptr, wxID_ANY, "data", wxPoint(0, 0), wxSize(900, 300)))
+        : structure(definition), frame(new wxFrame(nullptr, wxID_ANY, "data", wxPoint(0, 0), wxSize(1260, 230)))
     {
         ConsoleCapture quiet;
         data = withCrystal ? std::make_unique<Tessera::DiffractionDataSingleCrystal>(*structure.crystal)
@@ -46,6 +46,14 @@ struct DataWindowFrame {
     {
         GuiTest::SendCommand(window->FindWindow(Tessera::ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON), wxEVT_BUTTON,
                              Tessera::ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON);
+    }
+    // A menu command, or the click of the crystal button for its id.
+    void Send(int id) const
+    {
+        if (id == Tessera::ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)
+            ClickCrystalButton();
+        else
+            Command(id);
     }
     std::string CrystalCaption() const
     {

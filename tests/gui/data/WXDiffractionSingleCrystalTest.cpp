@@ -4,6 +4,7 @@
 #include "DataWindowFixture.h"
 
 #include "gui/WXCrystMainFrame.h"
+#include "gui/PendingInput.h"
 #include "gui/WXCrystMenuBar.h"
 #include "gui/WindowIds.h"
 #include "model/ElementTables.h"
@@ -51,8 +52,10 @@ std::string Absolute(const std::string& name)
 template <class T>
 bool SameBits(const CrystVector<T>& a, const CrystVector<T>& b)
 {
+    // Empty vectors may hold no storage at all.
     return a.GetElementCount() == b.GetElementCount() &&
-           std::memcmp(a.GetDataPointer(), b.GetDataPointer(), sizeof(T) * size_t(a.GetElementCount())) == 0;
+           (a.GetElementCount() == 0 ||
+            std::memcmp(a.GetDataPointer(), b.GetDataPointer(), sizeof(T) * size_t(a.GetElementCount())) == 0);
 }
 
 // Simulation through the window: the angle, then the method.
@@ -171,6 +174,7 @@ TEST(WXDiffractionSingleCrystal, MadeByTheMainWindowShowsTitleRowCrystalAndLimit
     EXPECT_EQ(column[1], window->GetMenuBar());
     EXPECT_EQ(LabelOf(column[2]), "Twinning correction");
     EXPECT_EQ(column[3], dynamic_cast<wxWindow*>(data->GetRadiation().WXGetPeer()));
+    EXPECT_GE(column[3]->GetSize().GetWidth(), column[3]->GetSizer()->CalcMin().GetWidth()) << "the row is whole";
     EXPECT_EQ(LabelOf(column[4]), "Crystal:");
     EXPECT_EQ(window->FindWindow(ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)->GetLabel(), "NaCl");
     EXPECT_EQ(LabelOf(column[5]), "Max Sin(theta)/lambda:");
@@ -208,10 +212,15 @@ TEST(WXDiffractionSingleCrystal, CrystalButtonShowsTheChosenCrystalAndReplacesTh
     EXPECT_EQ(std::count(subObjects.begin(), subObjects.end(), f.structure.crystal.get()), 0);
     EXPECT_EQ(std::count(subObjects.begin(), subObjects.end(), other.crystal.get()), 1);
 
-    f.frame->SetSize(0, 0, 1000, 260);
     GuiTest::Pump(50);
     const wxImage shot = GuiTest::SaveWindowShot(f.frame, "single_crystal_window");
     EXPECT_GT(GuiTest::DistinctColours(shot), 2u);
+
+    // A crystal deleted first leaves the data set without one, and the button says so.
+    other.crystal.reset();
+    f.window->ReadModel();
+    EXPECT_FALSE(f.data->HasAttachedCrystal());
+    EXPECT_EQ(f.CrystalCaption(), "Crystal:");
 }
 
 TEST(WXDiffractionSingleCrystal, MenusListTheirItemsInOrderWithTheUnreadableFormatGreyed)
@@ -518,10 +527,7 @@ TEST(WXDiffractionSingleCrystal, CancelledAndRefusedInputChangesNothing)
             ConsoleCapture quiet;
             ScriptedPrompts prompts;
             c.script(prompts);
-            if (c.id == ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON)
-                f.ClickCrystalButton();
-            else
-                f.Command(c.id);
+            f.Send(c.id);
         }
         before.ExpectSame(*f.data);
         if (!c.libraryRaises) {
@@ -548,9 +554,61 @@ TEST(WXDiffractionSingleCrystal, ReadModelOnAWorkerChangesNoControlUntilEventsRu
         return GuiTest::FieldText(wavelength) == "0.800000" && GuiTest::FieldText(rate) == "0.250000" &&
                GuiTest::FieldText(limit) == "0.500000";
     }));
+    // The row alone, refreshed by its radiation: it posts its own request.
+    f.data->SetWavelength(0.6f);
+    std::thread([&] { f.data->GetRadiation().RefreshDisplay(); }).join();
+    EXPECT_EQ(GuiTest::FieldText(wavelength), "0.800000");
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return GuiTest::FieldText(wavelength) == "0.600000"; }));
 
     // A commit of the limit is a plain store, read back at once.
     GuiTest::EnterText(limit, "0.75");
     EXPECT_EQ(f.data->GetMaxSinThetaOvLambda(), 0.75f);
     EXPECT_EQ(GuiTest::FieldText(limit), "0.750000");
+}
+
+TEST(WXDiffractionSingleCrystal, CommandsCommitThePendingFieldFirstButTheImportsDoNot)
+{
+    DataWindowFrame f;
+    WXField* limit = FieldLabelled(f.window, "Max Sin(theta)/lambda:");
+    using Script = std::function<void(ScriptedPrompts&)>;
+    const Script cancelImport = [](ScriptedPrompts& p) {
+        p.ExpectFilePath("Choose file to import from", "*.*", std::nullopt, OpenStyle);
+    };
+    struct Case {
+        int id;
+        bool commits;
+        Script cancel;
+    };
+    const Case cases[] = {
+        {ID_SINGLE_CRYSTAL_MENU_SAVE_HKL_IOBS_ICALC, true,
+         [](ScriptedPrompts& p) { p.ExpectFilePath("Choose a file", "*.txt", std::nullopt, SaveStyle); }},
+        {ID_SINGLE_CRYSTAL_MENU_SIMULATE, true,
+         [](ScriptedPrompts& p) {
+             p.ExpectText("Theta Max", "Enter maximum Theta (degrees)", "50", std::nullopt);
+         }},
+        {ID_SINGLE_CRYSTAL_MENU_IMPORT_HKL_IOBS, false, cancelImport},
+        {ID_SINGLE_CRYSTAL_MENU_IMPORT_HKL_IOBS_SIGMA, false, cancelImport},
+        {123, true, [](ScriptedPrompts&) {}},
+        {125, true,
+         [](ScriptedPrompts& p) {
+             p.ExpectText("new Wavelength:", "Enter new Wavelength (Angstroems)", "1", std::nullopt);
+         }},
+        {ID_SINGLE_CRYSTAL_CRYSTAL_BUTTON, true,
+         [](ScriptedPrompts& p) {
+             p.ExpectChoice("Choose a Crystal Structure:", "Choose", {"Crystal:NaCl"}, std::nullopt);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        f.data->SetMaxSinThetaOvLambda(10);
+        f.window->ReadModel();
+        GuiTest::EnterText(limit, "0.5", false);
+        {
+            ScriptedPrompts prompts;
+            c.cancel(prompts);
+            f.Send(c.id);
+        }
+        EXPECT_EQ(f.data->GetMaxSinThetaOvLambda(), c.commits ? 0.5f : 10.0f);
+        CommitPendingInput();
+    }
 }
