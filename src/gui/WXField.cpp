@@ -202,14 +202,10 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int id, const std::string& labelT
 
 bool WXFieldChoice::Layout()
 {
-    // The button's size becomes its minimum, but never below the size asked
-    // for: while the field is still small the sizer squeezes the button below
-    // its minimum, and taking that over would keep it squeezed for good.
     if (button != nullptr) {
-        const wxSize size = button->GetSize();
-        const wxSize best = button->GetBestSize();
-        sizer->SetItemMinSize(button, std::max(size.x, buttonWidth > 0 ? buttonWidth : best.x),
-                              std::max(size.y, best.y));
+        wxSize size = button->GetSize();
+        size.IncTo(button->GetMinSize());
+        sizer->SetItemMinSize(button, size);
     }
     return WXField::Layout();
 }
