@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library, the windows and their tests and runs every test (the
 # window tests on a virtual X display).
-# SANITIZE=address (ASan + UBSan) or SANITIZE=thread builds into build-$SANITIZE.
+# SANITIZE=address (ASan + UBSan) or SANITIZE=thread builds into build-$SANITIZE;
+# TEST_LABEL=<label> runs only the tests of that ctest label.
 # The plain run also fuzzes the save-file reader (build-fuzz/, clang), when
 # clang can link libFuzzer: three minutes for the loader, one for the tag reader.
 set -euo pipefail
@@ -70,7 +71,10 @@ fi
 # $build_dir/screenshots/.
 cd "$build_dir"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" || status=$?
+# TEST_LABEL runs only the tests of that label (and fails when there is none).
+label_args=()
+[[ -n "${TEST_LABEL:-}" ]] && label_args=(-L "$TEST_LABEL" --no-tests=error)
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "${label_args[@]}" || status=$?
 echo "Window screenshots: $PWD/screenshots/"
 ((status == 0)) || exit "$status"
 exit "$fuzz_failed"

@@ -5,6 +5,7 @@
 #include "gui/PendingInput.h"
 #include "gui/Prompts.h"
 #include "gui/WindowIds.h"
+#include "gui/data/RunRegistry.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternComponent.h"
@@ -140,6 +141,12 @@ void WXCrystMainFrame::OnMenuAbout(wxCommandEvent&)
 
 void WXCrystMainFrame::OnMenuLoad(wxCommandEvent&)
 {
+    // A load may attach to or refresh objects that a worker computes.
+    if (AnyRunActive()) {
+        CurrentPrompts().ShowMessage(this, "An optimization is running: stop it before loading !",
+                                     "Huh ?", wxOK | wxICON_EXCLAMATION);
+        return;
+    }
     const auto path =
         CurrentPrompts().AskFilePath(this, "Choose File :", "*.xml", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (!path) return;
@@ -193,6 +200,9 @@ void WXCrystMainFrame::OnRefreshRequest(wxUpdateUIEvent&) {}
 
 bool WXCrystMainFrame::AnyRunActive()
 {
+    // A run's worker still prints and posts after its optimizer released the
+    // claim; the run counts until its "run ended" reached this thread.
+    if (!ActiveRuns().IsEmpty()) return true;
     for (const OptimizationObj* optimizer : OptimizationObjRegistry.Snapshot()) {
         if (optimizer->IsOptimizing()) return true;
     }
@@ -209,6 +219,7 @@ void WXCrystMainFrame::OnClose(wxCloseEvent& event)
     for (OptimizationObj* optimizer : OptimizationObjRegistry.Snapshot()) {
         if (optimizer->IsOptimizing()) optimizer->RequestStop();
     }
+    ActiveRuns().RequestStopAll();
     AnnounceStopping();
     if (event.CanVeto()) event.Veto();
     closePending_ = true;

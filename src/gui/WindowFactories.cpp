@@ -2,14 +2,14 @@
 
 #include "gui/WXFieldOption.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/WXOptimizationPlaceholder.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/data/WXDiffractionSingleCrystal.h"
-#include "gui/data/WXRadiation.h"
+#include "gui/data/WXMonteCarloObj.h"
 #include "gui/data/WXPowderPattern.h"
 #include "gui/data/WXPowderPatternBackground.h"
 #include "gui/data/WXPowderPatternDiffraction.h"
+#include "gui/data/WXRadiation.h"
 #include "gui/structure/WXStructureWindowFactory.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
@@ -54,11 +54,6 @@ WindowPeer* MakeTexturePhaseRow(wxWindow* parent, TexturePhaseMarchDollase* phas
                                 TextureMarchDollase* texture)
 {
     return new WXTexturePhaseMarchDollase(parent, phase, texture);
-}
-
-OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* optimizer)
-{
-    return new WXOptimizationPlaceholder(parent, optimizer);
 }
 
 } // namespace
