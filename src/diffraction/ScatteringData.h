@@ -52,6 +52,9 @@ public:
     // The crystal becomes a sub-object with this object as its client; a
     // crystal attached before is detached.
     virtual void AttachCrystal(Crystal& crystal);
+    // Undoes AttachCrystal; the crystal's destructor calls it for every data
+    // set still attached. Later computations raise the no-crystal error.
+    void DetachCrystal();
     virtual void PrintReflectionList(std::ostream& out);
     // Fast mode (tabulated sine and cosine) follows allowApproximations.
     void EnterOptimization(bool allowApproximations, bool second) override;

@@ -85,6 +85,11 @@ void WXFieldRefPar::CommitInput()
 void WXFieldRefPar::SetParameter(RefinablePar* shown)
 {
     if (par->WXGetPeer() == static_cast<WindowPeer*>(this)) par->WXForgetPeer();
+    ReplaceDeletedParameter(shown);
+}
+
+void WXFieldRefPar::ReplaceDeletedParameter(RefinablePar* shown)
+{
     const DisplayCacheGuard guard;
     par = shown;
     previousValue = cachedValue = par->GetDisplayValue();

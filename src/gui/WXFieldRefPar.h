@@ -30,6 +30,10 @@ public:
 
     // Shows another parameter (for windows that rebind their fields).
     void SetParameter(RefinablePar* par);
+    // The same after the shown parameter was deleted (its object rebuilt its
+    // parameter list): the old one is not touched. A field that outlives its
+    // parameter was never that parameter's window, which goes with it.
+    void ReplaceDeletedParameter(RefinablePar* par);
 
 protected:
     void OnToggleFixed(wxCommandEvent& event);

@@ -2,6 +2,14 @@
 
 #include "gui/WXFieldOption.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/WXOptimizationPlaceholder.h"
+#include "gui/WXRefinableObj.h"
+#include "gui/WXRegistry.h"
+#include "gui/structure/WXStructureWindowFactory.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "optim/MonteCarloObj.h"
+#include "optim/OptimizationWindowPeer.h"
 #include "refinable/WindowPeer.h"
 
 namespace Tessera {
@@ -19,12 +27,31 @@ WindowPeer* MakeOptionField(wxWindow* parent, int id, RefObjOpt* option)
     return new WXFieldOption(parent, id, option);
 }
 
+// The generic window, for every object whose own window is not built yet.
+template <class T>
+WindowPeer* MakeGenericWindow(wxWindow* parent, T* obj)
+{
+    return new WXRefinableObj(parent, obj);
+}
+
+OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* optimizer)
+{
+    return new WXOptimizationPlaceholder(parent, optimizer);
+}
+
 } // namespace
 
 void InstallWindowFactories()
 {
+    static WXStructureWindowFactory structureWindows;
     ParFieldWindowHook = &MakeParameterField;
     OptionFieldWindowHook = &MakeOptionField;
+    RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;
+    InstallRegistryWindowFactories();
+    StructureWindowHook = &structureWindows;
+    PowderPatternWindowHook = &MakeGenericWindow<PowderPattern>;
+    SingleCrystalWindowHook = &MakeGenericWindow<DiffractionDataSingleCrystal>;
+    MonteCarloWindowHook = &MakeMonteCarloWindow;
 }
 
 } // namespace Tessera

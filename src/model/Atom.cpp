@@ -1,5 +1,7 @@
 #include "model/Atom.h"
 
+#include "model/Crystal.h"
+#include "model/DrawPlacement.h"
 #include "model/ScatteringPowerAtom.h"
 #include "model/StructureWindows.h"
 #include "refinable/RefParType.h"
@@ -132,7 +134,27 @@ void Atom::Print() const
     std::cout << std::endl;
 }
 
-void Atom::DrawOpenGL(bool, float, float, float, float, float, float, bool) const {}
+void Atom::DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax, float zMin,
+                      float zMax, bool displayEnantiomer) const
+{
+    DrawSink* sink = CurrentDrawSink();
+    if (sink == nullptr || IsDummy()) return;
+    // The power's colour, not the scatterer's own.
+    const float* rgb = power_->GetRGBColour();
+    const float colour[4] = {rgb[0], rgb[1], rgb[2], 1.0f};
+    sink->Material(DrawFace::Front, MaterialProperty::AmbientAndDiffuse, colour);
+    const float sign = displayEnantiomer ? -1.0f : 1.0f;
+    const Crystal& crystal = GetOwnerCrystal();
+    const DrawLimits limits{xMin, xMax, yMin, yMax, zMin, zMax};
+    for (Point3 centre : AtomSphereCentres(crystal.GetSpaceGroup(), {GetX(), GetY(), GetZ()}, onlyIndependent,
+                                           limits)) {
+        crystal.FractionalToCartesian(centre.x, centre.y, centre.z);
+        sink->PushMatrix();
+        sink->Translate(Mirrored(centre, sign));
+        sink->Sphere(GetRadius() / 3, 10, 10);
+        sink->PopMatrix();
+    }
+}
 
 WindowPeer* Atom::WXCreate(wxWindow* parent)
 {

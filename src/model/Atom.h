@@ -32,7 +32,8 @@ public:
     std::string GetComponentLabel(int i) const override;
     // One line: symbol, name, position, then Biso and occupancy or " DUMMY! ".
     void Print() const override;
-    // Drawing comes with the 3-D view; until then nothing is drawn.
+    // A sphere of a third of the power's radius, in the power's colour, at
+    // every symmetry image and lattice translation inside the limits.
     void DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax,
                     float zMin, float zMax, bool displayEnantiomer) const override;
     void InitRefParList() override;

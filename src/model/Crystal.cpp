@@ -1,5 +1,7 @@
 #include "model/Crystal.h"
 
+#include "diffraction/ScatteringData.h"
+#include "model/DrawPlacement.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPower.h"
 #include "model/StructureWindows.h"
@@ -36,6 +38,11 @@ Crystal::Crystal(float a, float b, float c, float alpha, float beta, float gamma
 
 Crystal::~Crystal()
 {
+    // A data set or phase may outlive its crystal: it forgets it here, so its
+    // own destructor touches no freed crystal.
+    for (RefinableObj* client : GetClients().Snapshot()) {
+        if (auto* data = dynamic_cast<ScatteringData*>(client)) data->DetachCrystal();
+    }
     for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
         Scatterer& scatterer = *scattererRegistry.Get(i);
         RemoveSubObject(scatterer);
@@ -89,7 +96,32 @@ const ScatteringComponentList& Crystal::GetComponentList() const
     return componentList;
 }
 
-void Crystal::DrawOpenGL(bool, float, float, float, float, float, float) const {}
+void Crystal::DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax, float zMin,
+                         float zMax) const
+{
+    DrawSink* sink = CurrentDrawSink();
+    if (sink == nullptr) return;
+    const bool enantiomer = enantiomerOption.GetChoice() == 1;
+    const float sign = enantiomer ? -1.0f : 1.0f;
+    const float ambient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const float diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    const float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    sink->Material(DrawFace::Front, MaterialProperty::Ambient, ambient);
+    sink->Material(DrawFace::Front, MaterialProperty::Diffuse, diffuse);
+    sink->Material(DrawFace::Front, MaterialProperty::Specular, specular);
+    sink->Shininess(DrawFace::Front, 5);
+
+    const CellOutline outline = ComputeCellOutline(*this, {xMin, xMax, yMin, yMax, zMin, zMax}, sign);
+    sink->PushMatrix();
+    const char axisNames[3] = {'a', 'b', 'c'};
+    for (int i = 0; i < 3; ++i) sink->Label(outline.labels[i], axisNames[i]);
+    sink->Translate(outline.centring);
+    sink->Lines(outline.edges.data(), static_cast<int>(outline.edges.size()));
+    sink->PolygonModeFill();
+    for (long i = 0; i < scattererRegistry.GetCount(); ++i)
+        scattererRegistry.Get(i)->DrawOpenGL(onlyIndependent, xMin, xMax, yMin, yMax, zMin, zMax, enantiomer);
+    sink->PopMatrix();
+}
 
 void Crystal::AddScatterer(Scatterer* scatterer)
 {

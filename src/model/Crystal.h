@@ -44,9 +44,23 @@ public:
     // with its dynamical occupancy correction. Rebuilt when a scatterer, the
     // scatterer list, the correction option or the cell changed.
     virtual const ScatteringComponentList& GetComponentList() const;
-    // Draws the cell and the scatterers inside the fractional limits.
+    // Draws the cell outline with its axis labels, then every scatterer
+    // inside the fractional limits, through the installed draw sink (nothing
+    // while none is installed). "Display Enantiomer" mirrors it through x = 0.
     virtual void DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax, float zMin,
                             float zMax) const;
+
+    // Text listing: name and space group, stored cell, every component with
+    // its occupancy, dynamical correction and power, and the number of
+    // components in one unit cell.
+    std::ostream& PrintStructure(std::ostream& out) const;
+    // n x n shortest distances (Angstrom) between the n components of the
+    // joined list, over the images of a 4 Angstrom distance table; images of a
+    // component closer than minDistance to itself are ignored, and 0 stands
+    // where no image was found.
+    CrystMatrix<float> ComputeMinDistances(float minDistance) const;
+    // ComputeMinDistances as a labelled table.
+    void PrintMinDistances(float minDistance, std::ostream& out) const;
 
     // Cell. Angles are in radians.
     //
@@ -59,6 +73,9 @@ public:
     // Cell value i (a, b, c, alpha, beta, gamma) with the constraints of the
     // crystal system applied; the stored values are left as they are.
     float LatticePar(int i) const;
+    // The stored value of cell parameter i (0 to 5), by address: windows find
+    // the parameter that holds it with FindPar.
+    const float& GetCellValueRef(int i) const { return cellParameters.GetDataPointer()[i]; }
     // Writes the constraints into the stored cell values.
     void ConstrainLatticePar();
     // Creates the six cell parameters once; afterwards only sets which of them

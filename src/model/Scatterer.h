@@ -59,6 +59,12 @@ public:
     float GetY() const { return position_(1); }
     float GetZ() const { return position_(2); }
     float GetOccupancy() const { return occupancy_; }
+    // The stored values by address: windows find the parameters that hold
+    // them with FindPar.
+    const float& GetXRef() const { return position_.GetDataPointer()[0]; }
+    const float& GetYRef() const { return position_.GetDataPointer()[1]; }
+    const float& GetZRef() const { return position_.GetDataPointer()[2]; }
+    const float& GetOccupancyRef() const { return occupancy_; }
 
     // Ticked whenever position, occupancy or the parameter list change.
     const RefinableObjClock& GetScattererClock() const { return scattererClock_; }

@@ -63,6 +63,8 @@ public:
     // Ticks the power clock and hands out Biso for writing (the power's window
     // edits it in place).
     float& GetBisoRef();
+    // Biso by address, without a tick: windows find its parameter with FindPar.
+    const float& GetBisoValueRef() const { return biso_; }
     int GetDynPopCorrIndex() const { return dynPopCorrIndex_; }
     int GetGlobalId() const { return globalId_; }
     const RefinableObjClock& GetPowerClock() const { return powerClock_; }

@@ -94,6 +94,13 @@ ScatteringPowerAtom::ScatteringPowerAtom(const std::string& name, const std::str
     Init(name, symbol, biso);
 }
 
+bool ScatteringPowerAtom::IsKnownSymbol(const std::string& symbol)
+{
+    const FormFactor5GRow* xray = FindFormFactor5G(symbol.c_str(), false);
+    return FindElement(symbol.c_str(), false) != nullptr && xray != nullptr && HasFormFactorData(*xray)
+           && FindAtomRadius(symbol.c_str(), false) != nullptr;
+}
+
 ScatteringPowerAtom::~ScatteringPowerAtom() { ScatteringPowerAtomRegistry().Remove(this); }
 
 const std::string& ScatteringPowerAtom::GetObjectType() const
@@ -102,15 +109,19 @@ const std::string& ScatteringPowerAtom::GetObjectType() const
     return type;
 }
 
+std::string ScatteringPowerAtom::UnknownSymbolMessage(const std::string& symbol)
+{
+    return "ScatteringPowerAtom::Init(): unknown element symbol \"" + symbol + "\"";
+}
+
 void ScatteringPowerAtom::Init(const std::string& name, const std::string& symbol, float biso)
 {
+    if (!IsKnownSymbol(symbol)) {
+        throw TesseraException(UnknownSymbolMessage(symbol));
+    }
     const ElementRow* element = FindElement(symbol.c_str(), false);
     const FormFactor5GRow* xray = FindFormFactor5G(symbol.c_str(), false);
     const AtomRadiusRow* radius = FindAtomRadius(symbol.c_str(), false);
-    if (element == nullptr || xray == nullptr || !HasFormFactorData(*xray) || radius == nullptr) {
-        throw TesseraException("ScatteringPowerAtom::Init(): unknown element symbol \"" + symbol +
-                               "\"");
-    }
     const NeutronLengthRow* neutron = FindNeutronLength(symbol.c_str(), false);
 
     SetDefaultColour();

@@ -53,6 +53,12 @@ public:
 
     int GetAtomicNumber() const { return atomicNumber_; }
 
+    // Whether Init accepts the symbol: the element tables hold its element,
+    // its form factor (with data) and its radius.
+    static bool IsKnownSymbol(const std::string& symbol);
+    // What Init raises for a symbol it does not know.
+    static std::string UnknownSymbolMessage(const std::string& symbol);
+
 private:
     // f' and f'' for the data set's radiation and first wavelength.
     void GetResonantTerms(const ScatteringData& data, float& fPrime, float& fDoublePrime) const;

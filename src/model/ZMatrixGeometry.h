@@ -4,15 +4,11 @@
 // refers to. Everything is computed in single precision, in a fixed order, so
 // that a molecule lands on the same coordinates bit for bit on every run.
 
+#include "model/Point3.h"
+
 namespace Tessera {
 
 using Matrix3 = float[3][3];
-
-struct Point3 {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-};
 
 // M = Rchi (Rphi Rpsi), angles in radians, with c and s the cosine and sine:
 // Rphi = (c, -s, 0; s, c, 0; 0, 0, 1) about z, Rchi = (c, 0, -s; 0, 1, 0;

@@ -188,8 +188,6 @@ void ZScatterer::WriteXML(std::ostream&, int) const {}
 
 void ZScatterer::ReadXML(std::istream&, const XMLCrystTag&) {}
 
-void ZScatterer::DrawOpenGL(bool, float, float, float, float, float, float, bool) const {}
-
 WindowPeer* ZScatterer::WXCreate(wxWindow* parent)
 {
     if (StructureWindowHook == nullptr) return nullptr;

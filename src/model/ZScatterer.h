@@ -133,7 +133,8 @@ public:
     const ScatteringComponentList& GetComponentList() const override;
     // The name of the row behind component i.
     std::string GetComponentLabel(int i) const override;
-    // Drawing comes with the 3-D view; until then nothing is drawn.
+    // Every symmetry image whose row 0 lies inside the limits: spheres and
+    // bond sticks along the Z-matrix tree, or the faces of the face table.
     void DrawOpenGL(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax,
                     float zMin, float zMax, bool displayEnantiomer) const override;
     // Clears the parameter list and creates the molecule's seven parameters:

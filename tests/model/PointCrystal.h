@@ -1,7 +1,10 @@
 #pragma once
-// A crystal filled with test powers and one-point scatterers, with the cell
-// given in degrees, and the naive reference computed for its current state.
+// A crystal filled with test powers and one-point scatterers, or atoms and
+// their powers, with the cell given in degrees, and the naive reference
+// computed for its current state.
+#include "model/Atom.h"
 #include "model/Crystal.h"
+#include "model/ScatteringPowerAtom.h"
 #include "support/ConsoleCapture.h"
 #include "support/NaiveDistances.h"
 #include "support/PointScatterer.h"
@@ -42,6 +45,20 @@ public:
         auto* point = new PointScatterer(x, y, z, power);
         crystal_->AddScatterer(point);
         return point;
+    }
+
+    // An atomic power and an atom owned by the crystal.
+    Tessera::ScatteringPowerAtom* AddAtomPower(const std::string& name, const std::string& symbol, float biso)
+    {
+        auto* power = new Tessera::ScatteringPowerAtom(name, symbol, biso);
+        crystal_->AddScatteringPower(power);
+        return power;
+    }
+    Tessera::Atom* AddAtom(float x, float y, float z, const std::string& name, Tessera::ScatteringPowerAtom* power)
+    {
+        auto* atom = new Tessera::Atom(x, y, z, name, power);
+        crystal_->AddScatterer(atom);
+        return atom;
     }
 
     // Anti-bump distance set on the crystal (three-argument form when

@@ -183,6 +183,7 @@ TEST(ScatteringPowerAtom, UnknownSymbolsRaiseAndChangeNothing)
     // Es ... Lr have no form factor, neither have their ions.
     for (const char* symbol : {"Xx", "", "Es", "Lr", "Es3+", "Fm2+"}) {
         SCOPED_TRACE(symbol);
+        EXPECT_FALSE(ScatteringPowerAtom::IsKnownSymbol(symbol));
         ConsoleCapture console;
         try {
             fe.Init("Renamed", symbol, 2.0f);
@@ -194,6 +195,8 @@ TEST(ScatteringPowerAtom, UnknownSymbolsRaiseAndChangeNothing)
         EXPECT_EQ(fe.GetName(), "Fe1");
         EXPECT_FALSE(fe.GetPowerClock() > clock);
     }
+    for (const char* symbol : {"Fe", "O2-", "Cl", "H"})
+        EXPECT_TRUE(ScatteringPowerAtom::IsKnownSymbol(symbol)) << symbol;
 }
 
 TEST(ScatteringPowerAtom, FailedConstructionLeavesNoRegistryEntry)
