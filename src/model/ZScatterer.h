@@ -191,7 +191,13 @@ public:
     // Rows of three row indices, filled as triangles by the drawing.
     const CrystMatrix<long>& GetFaceTable() const { return faceTable_; }
 
-    // Fenske-Hall Z-matrix files.
+    // Fenske-Hall Z-matrix files. The import fills a molecule without rows:
+    // it checks the whole file first, and a bad file raises, naming the atom,
+    // the field and the token, with nothing changed. It creates the atomic
+    // powers the crystal lacks; "X" gives a dummy row. Then every length may
+    // move by 0.03 A and every angle by 0.01 rad. The export writes nothing
+    // for a molecule without rows, and raises before writing when a power's
+    // name is not one word.
     void ImportFenskeHallZMatrix(std::istream& in);
     void ExportFenskeHallZMatrix(std::ostream& out) const;
 

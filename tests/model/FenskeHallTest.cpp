@@ -1,6 +1,7 @@
 // Reading and writing Z-matrix molecules as Fenske-Hall files.
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
+#include "model/ZPolyhedron.h"
 #include "model/ZScatterer.h"
 #include "refinable/RefinablePar.h"
 #include "support/ConsoleCapture.h"
@@ -272,6 +273,32 @@ TEST_F(FenskeHallTest, DummyRowsGoOutAsXAndComeBackAsDummies)
     ZScatterer& lower = *NewMolecule("lower");
     Import("2\nC 1\nx 1 1\n", &lower);
     EXPECT_EQ(lower.GetZAtomRegistry().Get(1)->GetScatteringPower(), nullptr);
+}
+
+TEST_F(FenskeHallTest, EveryPolyhedronRoundTrips)
+{
+    // Type 2 (a square plane) has a dummy axis row: it goes out as X.
+    for (long type = 0; type <= 10; ++type) {
+        SCOPED_TRACE(type);
+        ConsoleCapture quiet;
+        auto* polyhedron = new ZPolyhedron(type, *crystal_, 0.5f, 0.5f, 0.5f, "P" + std::to_string(type), *carbon_,
+                                           *oxygen_, 2, 1, 0, 0, 0);
+        crystal_->AddScatterer(polyhedron);
+        const std::string text = Export(*polyhedron);
+        ZScatterer& copy = *NewMolecule("copy");
+        Import(text, &copy);
+        ASSERT_EQ(Rows(copy), Rows(*polyhedron));
+        for (long i = 0; i < Rows(copy); ++i) {
+            EXPECT_EQ(copy.GetZAtomRegistry().Get(i)->GetScatteringPower(),
+                      polyhedron->GetZAtomRegistry().Get(i)->GetScatteringPower())
+                << i;
+        }
+        if (type == 2) {
+            EXPECT_NE(text.find("\nX 1 1\n"), std::string::npos) << text;
+            EXPECT_EQ(copy.GetZAtomRegistry().Get(1)->GetName(), "X2");
+        }
+        EXPECT_EQ(Export(copy), text);
+    }
 }
 
 TEST_F(FenskeHallTest, HostileFilesAreRefusedWithNothingChanged)

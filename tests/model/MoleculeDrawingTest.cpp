@@ -1,7 +1,9 @@
-// What a Z-matrix molecule issues to the draw sink: spheres and bond sticks
-// for every image whose row 0 lies inside the view's limits.
+// What a Z-matrix molecule issues to the draw sink: spheres and bond sticks,
+// or a polyhedron's faces, for every image whose row 0 lies inside the
+// view's limits.
 #include "PointCrystal.h"
 
+#include "model/ZPolyhedron.h"
 #include "model/ZScatterer.h"
 #include "support/ConsoleCapture.h"
 #include "support/RecordingDrawSink.h"
@@ -39,6 +41,16 @@ protected:
         return *molecule;
     }
 
+    // A polyhedron about (0.5, 0.5, 0.5), turned so that no face is special.
+    ZPolyhedron& Polyhedron(long type)
+    {
+        ConsoleCapture quiet;
+        auto* polyhedron = new ZPolyhedron(type, *crystal_, 0.5f, 0.5f, 0.5f, "poly", *carbon_, *carbon_, 2, 1,
+                                           0.3f, 0.2f, 0.1f);
+        crystal_->AddScatterer(polyhedron);
+        return *polyhedron;
+    }
+
     static void DrawView(const Scatterer& s) { s.DrawOpenGL(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); }
 
     PointCrystal crystal_;
@@ -47,10 +59,11 @@ protected:
 
 } // namespace
 
-TEST_F(MoleculeDrawingTest, AtomMoleculeAndCellInOrder)
+TEST_F(MoleculeDrawingTest, AtomMoleculeAndPolyhedronAfterTheCellInOrder)
 {
     crystal_.AddAtom(0.5f, 0.5f, 0.5f, "C0", carbon_);
     Chain(0.3f, 0.4f, 0.5f, {carbon_, carbon_, carbon_});
+    Polyhedron(0);
     RecordingDrawSink sink;
     crystal_->DrawOpenGL(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f);
     const std::vector<std::string> bonded = {"Material", "PushMatrix", "Translate", "Sphere", "Material",
@@ -62,6 +75,9 @@ TEST_F(MoleculeDrawingTest, AtomMoleculeAndCellInOrder)
         "Material", "PushMatrix", "Translate", "Sphere", "PopMatrix",
         "Material", "PushMatrix", "Translate", "Sphere", "PopMatrix"};
     for (int row = 1; row < 3; ++row) expected.insert(expected.end(), bonded.begin(), bonded.end());
+    // The tetrahedron: four faces, each filled, then outlined.
+    for (int face = 0; face < 4; ++face)
+        expected.insert(expected.end(), {"Material", "Triangle", "Material", "LineLoop"});
     expected.push_back("PopMatrix");
     std::vector<std::string> kinds;
     for (const DrawCall& call : sink.Calls()) kinds.push_back(call.kind);
@@ -77,6 +93,40 @@ TEST_F(MoleculeDrawingTest, AtomMoleculeAndCellInOrder)
     EXPECT_EQ(sink.CallsOf("Material")[7].values, (std::vector<float>{float(DrawFace::Front),
                                                                       float(MaterialProperty::AmbientAndDiffuse),
                                                                       0.5f, 0.5f, 0.5f, 1}));
+}
+
+TEST_F(MoleculeDrawingTest, FacesPointOutwardMirroredOrNot)
+{
+    struct Case {
+        long type;
+        std::size_t faces;
+    };
+    for (const Case c : {Case{0, 4}, Case{1, 8}}) {
+        const ZPolyhedron& polyhedron = Polyhedron(c.type);
+        for (bool mirrored : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.type) + (mirrored ? " mirrored" : ""));
+            RecordingDrawSink sink;
+            polyhedron.DrawOpenGL(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, mirrored);
+            const std::vector<DrawCall> faces = sink.CallsOf("Triangle");
+            ASSERT_EQ(faces.size(), c.faces);
+            // The centre, row 0, as drawn.
+            const Point3 centre{(mirrored ? -5.0f : 5.0f), 5.5f, 6.0f};
+            for (const DrawCall& face : faces) {
+                const std::vector<float>& v = face.values;
+                const Point3 n{v[0], v[1], v[2]}, a{v[3], v[4], v[5]}, b{v[6], v[7], v[8]}, d{v[9], v[10], v[11]};
+                const Point3 middle{(a.x + b.x + d.x) / 3 - centre.x, (a.y + b.y + d.y) / 3 - centre.y,
+                                    (a.z + b.z + d.z) / 3 - centre.z};
+                EXPECT_GT(n.x * middle.x + n.y * middle.y + n.z * middle.z, 0);
+                // Normal to the face.
+                EXPECT_NEAR(n.x * (b.x - a.x) + n.y * (b.y - a.y) + n.z * (b.z - a.z), 0, 1e-4);
+                EXPECT_NEAR(n.x * (d.x - a.x) + n.y * (d.y - a.y) + n.z * (d.z - a.z), 0, 1e-4);
+            }
+            // Filled in the central atom's colour on both sides.
+            const DrawCall fill = sink.CallsOf("Material")[0];
+            EXPECT_EQ(fill.values[0], float(DrawFace::FrontAndBack));
+            EXPECT_EQ(fill.values[2], carbon_->GetRGBColour()[0]);
+        }
+    }
 }
 
 TEST_F(MoleculeDrawingTest, DummyRowsHaveNoSphereAndNoBond)

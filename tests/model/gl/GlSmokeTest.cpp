@@ -1,7 +1,8 @@
 // The model drawn through OpenGL on a virtual display: a display list of a
-// crystal with atoms and a molecule compiles, runs without a GL error and
-// paints the frame.
+// crystal with atoms, a molecule and a polyhedron compiles, runs without a
+// GL error and paints the frame.
 #include "model/Crystal.h"
+#include "model/ZPolyhedron.h"
 #include "model/gl/GlDrawSink.h"
 #include "model/gl/GlutInit.h"
 #include "../PointCrystal.h"
@@ -74,7 +75,9 @@ TEST(GlSmoke, CrystalDisplayListCompilesAndPaints)
     crystal.AddAtom(0.5f, 0.5f, 0.5f, "Cl1", crystal.AddAtomPower("Cl", "Cl", 1.2f));
     {
         ConsoleCapture quiet;
-        ZMatrixFixtures::AddNaproxen(*crystal);
+        const ZMatrixFixtures::Naproxen naproxen = ZMatrixFixtures::AddNaproxen(*crystal);
+        crystal->AddScatterer(new ZPolyhedron(1, *crystal, 0.25f, 0.25f, 0.25f, "octahedron", *naproxen.carbon,
+                                              *naproxen.oxygen, 1.4f, 1, 0, 0, 0));
     }
 
     GlDrawSink sink;
