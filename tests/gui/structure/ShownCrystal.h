@@ -14,6 +14,7 @@
 #include "model/ScatteringPowerAtom.h"
 #include "support/gui/GuiTestTools.h"
 
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
@@ -36,6 +37,14 @@ inline Tessera::WXFieldName* TitleField(wxWindow* window)
         if (field != nullptr && field->GetFieldId() == Tessera::ID_TITLE_NAME_FIELD) return field;
     }
     return nullptr;
+}
+
+// The caption of a choice field's button.
+inline std::string ButtonLabel(wxWindow* choiceField)
+{
+    for (wxWindow* child : choiceField->GetChildren())
+        if (dynamic_cast<wxButton*>(child) != nullptr) return child->GetLabel().utf8_string();
+    return "(no button)";
 }
 
 // Sends a menu command the way a chosen item does: from the window's menu bar.
