@@ -7,6 +7,8 @@
 #include "gui/WXRegistry.h"
 #include "gui/structure/WXStructureWindowFactory.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
+#include "model/DrawSink.h"
+#include "model/gl/GlDrawSink.h"
 #include "diffraction/PowderPattern.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationWindowPeer.h"
@@ -44,6 +46,9 @@ OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* op
 void InstallWindowFactories()
 {
     static WXStructureWindowFactory structureWindows;
+    // The 3-D views draw the model through OpenGL.
+    static GlDrawSink glDrawing;
+    SetDrawSink(&glDrawing);
     ParFieldWindowHook = &MakeParameterField;
     OptionFieldWindowHook = &MakeOptionField;
     RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;

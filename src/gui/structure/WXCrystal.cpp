@@ -6,8 +6,10 @@
 #include "gui/WXCrystMenuBar.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WindowIds.h"
+#include "gui/structure/DisplayListHandover.h"
 #include "gui/structure/ParameterByValue.h"
 #include "gui/structure/ShowWhooops.h"
+#include "gui/structure/WXGLCrystalCanvas.h"
 #include "model/Crystal.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPowerAtom.h"
@@ -54,7 +56,8 @@ WXCrystObjBasic* AsChildWindow(RegistryWindowPeer* peer)
 } // namespace
 
 WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
-    : WXRefinableObj(parent, crystal), crystal_(crystal)
+    : WXRefinableObj(parent, crystal), crystal_(crystal),
+      handover_(std::make_shared<DisplayListHandover>())
 {
     titleField->SetForegroundColour(wxColour(255, 0, 0));
     AddMenus();
@@ -158,12 +161,6 @@ bool WXCrystal::OnNameFieldEdited(int fieldId)
     return true;
 }
 
-void WXCrystal::RebuildCrystalDisplayList(bool, float, float, float, float, float, float)
-{
-    // No 3-D view can be opened yet, so there is no list to compile.
-    CommitPendingInput();
-}
-
 void WXCrystal::OnMenuWriteTextReport(wxCommandEvent&)
 {
     CommitPendingInput();
@@ -224,8 +221,6 @@ void WXCrystal::OnMenuDeleteScatterer(wxCommandEvent&)
     crystal_->WriteXML(std::cout, 0);
     Layout();
 }
-
-void WXCrystal::OnMenuOpen3DView(wxCommandEvent&) {}
 
 void WXCrystal::OnMenuNoOp(wxCommandEvent&) {}
 
