@@ -88,6 +88,12 @@ DisplayListHandover::Ticket DisplayListHandover::CompiledTicket() const
     return compiled_;
 }
 
+DisplayListHandover::Ticket DisplayListHandover::RequestedTicket() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requested_;
+}
+
 void DisplayListHandover::SetClosing()
 {
     programClosing = true;

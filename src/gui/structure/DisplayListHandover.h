@@ -36,6 +36,7 @@ public:
     // GUI thread: the ticket's compile is done; wakes its waiter.
     void MarkCompiled(Ticket ticket);
     Ticket CompiledTicket() const;
+    Ticket RequestedTicket() const;
 
     // Process-wide: the program is closing. Every present and later wait ends
     // at once, and later requests post nothing.
