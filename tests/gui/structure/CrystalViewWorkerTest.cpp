@@ -1,0 +1,148 @@
+// A worker thread that changes the model and refreshes the crystal's display
+// while the window thread runs its loop: each refresh waits for its own
+// compile, a closed view ends the wait, and paints never replay a list that
+// is being compiled.
+#include "CrystalView.h"
+#include "ShownCrystal.h"
+
+#include "gui/structure/DisplayListHandover.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace Tessera;
+using namespace Testing;
+
+namespace {
+
+constexpr float Degree = float(M_PI / 180);
+
+struct ViewedCube {
+    ViewedCube()
+    {
+        shown.crystal->Init(10, 10, 10, 90 * Degree, 90 * Degree, 90 * Degree, "P1", "cube");
+        auto* barium = new ScatteringPowerAtom("Ba", "Ba", 1.0f);
+        barium->SetRGBColour(1, 0, 0);
+        shown.crystal->AddScatteringPower(barium);
+        atom = new Atom(0.5f, 0.5f, 0.5f, "Ba1", barium);
+        shown.crystal->AddScatterer(atom);
+        window = shown.Window();
+    }
+    ShownCrystal shown;
+    Atom* atom = nullptr;
+    WXCrystal* window = nullptr;
+};
+
+bool IsReddish(const unsigned char* rgb)
+{
+    return rgb[0] > 60 && rgb[0] > rgb[1] + 40 && rgb[0] > rgb[2] + 40;
+}
+
+// Waits without running the window thread's loop.
+bool WaitWithoutPumping(const std::atomic<bool>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(CrystalViewWorker, EachRefreshReturnsAfterItsCompileAndTheLastPlaceIsShown)
+{
+    constexpr int Refreshes = 50;
+    ViewedCube cube;
+    WXGLCrystalCanvas* canvas = Open3DView(*cube.window);
+    ASSERT_NE(canvas, nullptr);
+    const std::shared_ptr<DisplayListHandover> handover = cube.window->GetDisplayListHandover();
+    std::atomic<bool> done{false};
+    std::atomic<int> returnedEarly{0};
+    std::thread worker([&] {
+        for (int i = 1; i <= Refreshes; ++i) {
+            cube.atom->SetX(0.5f + 0.006f * i);
+            cube.shown.crystal->RefreshDisplay();
+            if (handover->CompiledTicket() < DisplayListHandover::Ticket(i)) ++returnedEarly;
+        }
+        done = true;
+    });
+    const bool finished = GuiTest::WaitFor([&] { return done.load(); }, 60000);
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(returnedEarly, 0);
+    EXPECT_GE(handover->CompiledTicket(), DisplayListHandover::Ticket(Refreshes));
+    EXPECT_TRUE(CrystalDisplayListReady);
+
+    GuiTest::Pump(20);
+    const wxImage lastCompiled = canvas->CaptureFrame();
+    GuiTest::SendCommand(canvas, wxEVT_MENU, ID_GLCANVAS_UPDATE);
+    const wxImage recompiled = canvas->CaptureFrame();
+    ASSERT_TRUE(lastCompiled.IsOk());
+    EXPECT_TRUE(std::equal(lastCompiled.GetData(), lastCompiled.GetData() + 3 * 480 * 480, recompiled.GetData()));
+    EXPECT_GT(Centroid(lastCompiled, IsReddish).x, 240 + 20) << "the atom moved 3 A along a";
+}
+
+TEST(CrystalViewWorker, ClosingTheViewEndsAWaitAndLaterRefreshesReturnAtOnce)
+{
+    ViewedCube cube;
+    WXGLCrystalCanvas* canvas = Open3DView(*cube.window);
+    ASSERT_NE(canvas, nullptr);
+    const std::shared_ptr<DisplayListHandover> handover = cube.window->GetDisplayListHandover();
+    std::atomic<bool> firstReturned{false}, goOn{false}, secondReturned{false};
+    std::thread worker([&] {
+        cube.shown.crystal->RefreshDisplay();
+        firstReturned = true;
+        while (!goOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cube.atom->SetX(0.7f);
+        cube.shown.crystal->RefreshDisplay();
+        secondReturned = true;
+    });
+    // The loop does not run, so the worker waits for a compile that is queued.
+    while (handover->RequestedTicket() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(WaitWithoutPumping(firstReturned, std::chrono::milliseconds(50)));
+    delete canvas->GetParent();
+    EXPECT_TRUE(WaitWithoutPumping(firstReturned, std::chrono::seconds(1)));
+    goOn = true;
+    EXPECT_TRUE(WaitWithoutPumping(secondReturned, std::chrono::seconds(5)));
+    worker.join();
+    EXPECT_EQ(handover->RequestedTicket(), 1u) << "no view: nothing posted";
+    EXPECT_EQ(handover->CompiledTicket(), 0u);
+    GuiTest::Pump(20); // the queued call finds no view
+    EXPECT_EQ(handover->CompiledTicket(), 0u);
+}
+
+TEST(CrystalViewWorker, WithNoViewARefreshReturnsAtOnceAndPostsNothing)
+{
+    ViewedCube cube;
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        cube.shown.crystal->RefreshDisplay();
+        returned = true;
+    });
+    EXPECT_TRUE(WaitWithoutPumping(returned, std::chrono::seconds(5)));
+    worker.join();
+    EXPECT_EQ(cube.window->GetDisplayListHandover()->RequestedTicket(), 0u);
+    GuiTest::Pump(10);
+}
+
+TEST(CrystalViewWorker, PaintWhileTheListIsLockedDrawsNothingAndALaterPaintDraws)
+{
+    ViewedCube cube;
+    WXGLCrystalCanvas* canvas = Open3DView(*cube.window);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(GuiTest::WaitFor([&] { return canvas->GetFramesShown() > 0; }));
+    cube.window->LockDisplayList();
+    const int shown = canvas->GetFramesShown();
+    canvas->Refresh(false);
+    GuiTest::Pump(100);
+    EXPECT_EQ(canvas->GetFramesShown(), shown);
+    EXPECT_FALSE(canvas->CaptureFrame().IsOk());
+    cube.window->UnlockDisplayList();
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return canvas->GetFramesShown() > shown; }));
+}
