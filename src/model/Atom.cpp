@@ -163,12 +163,6 @@ WindowPeer* Atom::WXCreate(wxWindow* parent)
     return peerWindow_;
 }
 
-// The save-file format comes with the XML persistence; until then nothing is
-// written or read.
-void Atom::WriteXML(std::ostream&, int) const {}
-
-void Atom::ReadXML(std::istream&, const XMLCrystTag&) {}
-
 void Atom::AssignGeneGroups(const RefinableObj& list, CrystVector<unsigned int>& groups,
                             unsigned int& next) const
 {

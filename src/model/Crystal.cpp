@@ -43,6 +43,16 @@ Crystal::~Crystal()
     for (RefinableObj* client : GetClients().Snapshot()) {
         if (auto* data = dynamic_cast<ScatteringData*>(client)) data->DetachCrystal();
     }
+    DeleteScatterersAndPowers();
+    CrystalRegistry().Remove(this);
+    TopRefinableObjRegistry.Remove(this);
+    // Last: the registries' windows above remove their members' windows, and
+    // the window shows options that die with this part of the object.
+    WXDeletePeer();
+}
+
+void Crystal::DeleteScatterersAndPowers()
+{
     for (long i = 0; i < scattererRegistry.GetCount(); ++i) {
         Scatterer& scatterer = *scattererRegistry.Get(i);
         RemoveSubObject(scatterer);
@@ -55,11 +65,6 @@ Crystal::~Crystal()
         power.RemoveClient(*this);
     }
     scatteringPowerRegistry.DeleteAll();
-    CrystalRegistry().Remove(this);
-    TopRefinableObjRegistry.Remove(this);
-    // Last: the registries' windows above remove their members' windows, and
-    // the window shows options that die with this part of the object.
-    WXDeletePeer();
 }
 
 const std::string& Crystal::GetObjectType() const
@@ -67,10 +72,6 @@ const std::string& Crystal::GetObjectType() const
     static const std::string type = "Crystal";
     return type;
 }
-
-// The element syntax belongs to the save-file module.
-void Crystal::WriteXML(std::ostream&, int) const {}
-void Crystal::ReadXML(std::istream&, const XMLCrystTag&) {}
 
 WindowPeer* Crystal::WXCreate(wxWindow* parent)
 {

@@ -150,6 +150,8 @@ public:
     void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2, float distance,
                              bool allowMerge);
     void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2, float distance);
+    // Forgets every anti-bump distance, as a new crystal has none.
+    void ClearAntiBumpDistances();
     // Sum, over every component and every image closer than the anti-bump
     // distance of their pair, of a penalty that is 1 up to half the distance
     // and falls to 0 at it (for pairs that may merge: 0 at full overlap, 0.5
@@ -182,6 +184,12 @@ private:
     // A scatterer, the scatterer list, the correction option or the cell
     // changed since the joined list was built.
     bool IsComponentListStale() const;
+    // Detaches and deletes every scatterer, then every power (the scatterers
+    // point to the powers).
+    void DeleteScatterersAndPowers();
+    // The save file's AntiBumpDistance lines, one per pair of indices.
+    void WriteAntiBumpDistances(std::ostream& out, int indent) const;
+    void ReadAntiBumpDistance(std::istream& in, const XMLCrystTag& tag);
 
     // The declaration order is the construction order: the space group is
     // built (with its messages) before the registries.

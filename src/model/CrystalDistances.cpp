@@ -203,6 +203,13 @@ void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const Scatterin
     SetAntiBumpDistance(power1, power2, distance, power1.GetDynPopCorrIndex() == power2.GetDynPopCorrIndex());
 }
 
+void Crystal::ClearAntiBumpDistances()
+{
+    antiBumpDistanceSq.Resize(0, 0);
+    antiBumpMerge.Resize(0, 0);
+    largestAntiBumpDistance = 0;
+}
+
 float Crystal::BumpMergeCost() const
 {
     if (antiBumpDistanceSq.GetElementCount() == 0) return 0;

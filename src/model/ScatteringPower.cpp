@@ -42,8 +42,7 @@ ScatteringPower& GetScatteringPower(int id)
     return *ScatteringPowerTable[id];
 }
 
-ScatteringPower::ScatteringPower()
-    : dynPopCorrIndex_(0), biso_(1.0f), isIsotropic_(true), globalId_(ScatteringPowerCount)
+ScatteringPower::ScatteringPower() : dynPopCorrIndex_(0), biso_(1.0f), isIsotropic_(true), globalId_(-1)
 {
     // Raised before the power is in the table or the registry, so a failed
     // construction leaves nothing behind.
@@ -51,11 +50,14 @@ ScatteringPower::ScatteringPower()
         throw TesseraException("ScatteringPower::ScatteringPower()       "
                                "Reached maximum number of ScatteringPower objects (1000!)");
     }
-    ScatteringPowerTable[globalId_] = this;
     CrystVector<bool>& inUse = ScatteringPowerInUse();
-    if (ScatteringPowerCount == 0) inUse.Fill(false);
+    globalId_ = 0;
+    while (inUse(globalId_)) ++globalId_;
+    ScatteringPowerTable[globalId_] = this;
     inUse(globalId_) = true;
     ++ScatteringPowerCount;
+    // A cache keyed by the id may still hold the previous owner's values.
+    powerClock_.Tick();
     ScatteringPowerRegistry().Add(this);
     SetDefaultColour();
 }
@@ -63,6 +65,8 @@ ScatteringPower::ScatteringPower()
 ScatteringPower::~ScatteringPower()
 {
     ScatteringPowerInUse()(globalId_) = false;
+    ScatteringPowerTable[globalId_] = nullptr;
+    --ScatteringPowerCount;
     ScatteringPowerRegistry().Remove(this);
 }
 

@@ -17,14 +17,15 @@ class ScatteringPowerAtom;
 
 class ScatteringPower : virtual public RefinableObj {
 public:
-    // Takes the next global id and enters the id table and
-    // ScatteringPowerRegistry. Raises once 1000 powers have been made in the
-    // life of the process; ids are never reused.
+    // Takes the lowest free global id and enters the id table and
+    // ScatteringPowerRegistry. Raises while 1000 powers are alive. The power
+    // clock starts ticked, so that nothing cached for an earlier power of the
+    // same id passes for this one.
     ScatteringPower();
     ScatteringPower(const ScatteringPower&) = delete;
 
     // Virtual interface, in slot order.
-    // Marks the id as no longer in use and leaves ScatteringPowerRegistry.
+    // Frees the id for the next power and leaves ScatteringPowerRegistry.
     ~ScatteringPower() override;
     const std::string& GetObjectType() const override;
     // Copies the dynamical-correction index, Biso and the isotropic flag.
@@ -89,7 +90,7 @@ protected:
 
 inline constexpr int MaxScatteringPowerCount = 1000;
 
-// Powers ever constructed in the process, which is also the next global id.
+// Powers alive in the process.
 extern int ScatteringPowerCount;
 // The power of each global id; valid while its in-use flag is set.
 extern ScatteringPower* ScatteringPowerTable[MaxScatteringPowerCount];

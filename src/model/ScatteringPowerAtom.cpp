@@ -236,12 +236,6 @@ void ScatteringPowerAtom::Print() const
               << ") :" << FormatFloat(biso_, 10, 4) << std::endl;
 }
 
-// The save-file format comes with the XML persistence; until then nothing is
-// written or read.
-void ScatteringPowerAtom::WriteXML(std::ostream&, int) const {}
-
-void ScatteringPowerAtom::ReadXML(std::istream&, const XMLCrystTag&) {}
-
 void ScatteringPowerAtom::InitRefParList()
 {
     RefinablePar biso("Biso", &biso_, 0.1f, 5.0f, ParTypeIsotropic, 0, true, true, true, false, 1,

@@ -184,9 +184,6 @@ const std::string& ZScatterer::GetObjectType() const
 
 void ZScatterer::Print() const {}
 
-void ZScatterer::WriteXML(std::ostream&, int) const {}
-
-void ZScatterer::ReadXML(std::istream&, const XMLCrystTag&) {}
 
 WindowPeer* ZScatterer::WXCreate(wxWindow* parent)
 {

@@ -75,6 +75,12 @@ public:
     // ticks the scatterer clock.
     void SetReferences(long bondAtom, long angleAtom, long dihedAtom);
 
+    // The row's element inside its molecule's; the reader applies the
+    // attributes in file order (a reference may name the row itself once its
+    // Name is applied) and then the references, with SetReferences.
+    void WriteXML(std::ostream& out, int indent) const;
+    void ReadXML(std::istream& in, const XMLCrystTag& startTag);
+
     // The row window, through the installed structure-window factory.
     WindowPeer* WXCreate(wxWindow* parent);
     WindowPeer* WXGetPeer() const { return window_; }
@@ -114,8 +120,6 @@ public:
     const std::string& GetObjectType() const override;
     // Writes nothing.
     void Print() const override;
-    // The save-file format comes with the XML persistence; until then nothing
-    // is written or read.
     void WriteXML(std::ostream& out, int indent) const override;
     void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
     // x, y and z share one group, Phi, Chi and Psi another; every other
@@ -227,6 +231,9 @@ private:
     // "ZScatterer::AddAtom(): row 4 (C5) of <name>", the start of a refusal.
     std::string RowContext(const char* operation, int row, const std::string& rowName) const;
     void RenameRowParameters(const ZAtom& row, int index);
+    // The save file's PivotAtom line, and one ZAtom element read into a new row.
+    void WritePivotAtom(std::ostream& out, int indent) const;
+    void ReadRow(std::istream& in, const XMLCrystTag& tag);
     // Position of row i as last computed.
     Point3 CartesianOf(int i) const { return {cartesianX_(i), cartesianY_(i), cartesianZ_(i)}; }
     void StoreCartesian(int i, const Point3& p) const;

@@ -204,7 +204,7 @@ TEST(ScatteringPowerAtom, FailedConstructionLeavesNoRegistryEntry)
     const long atoms = ScatteringPowerAtomRegistry().GetCount();
     const long powers = ScatteringPowerRegistry().GetCount();
     const long objects = RefinableObjRegistry.GetCount();
-    const int nextId = ScatteringPowerCount;
+    const int live = ScatteringPowerCount;
     for (const char* symbol : {"Xx", ""}) {
         SCOPED_TRACE(symbol);
         ConsoleCapture console;
@@ -218,10 +218,7 @@ TEST(ScatteringPowerAtom, FailedConstructionLeavesNoRegistryEntry)
         EXPECT_EQ(ScatteringPowerRegistry().GetCount(), powers);
         EXPECT_EQ(RefinableObjRegistry.GetCount(), objects);
     }
-    // The ids consumed by the failed powers are not handed out again.
-    EXPECT_EQ(ScatteringPowerCount, nextId + 2);
-    EXPECT_FALSE(ScatteringPowerInUse()(nextId));
-    EXPECT_FALSE(ScatteringPowerInUse()(nextId + 1));
+    EXPECT_EQ(ScatteringPowerCount, live);
 }
 
 TEST(ScatteringPowerAtom, ElementWithoutNeutronRowWarnsAndUsesZero)

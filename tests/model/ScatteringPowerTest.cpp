@@ -43,10 +43,11 @@ TEST(ScatteringPower, RegistryNamesAreExact)
 
 TEST(ScatteringPower, StartsWithItsDefaultsAndTakesConsecutiveIds)
 {
+    const int liveBefore = ScatteringPowerCount;
     TestPower a, b, c;
     EXPECT_EQ(b.GetGlobalId(), a.GetGlobalId() + 1);
     EXPECT_EQ(c.GetGlobalId(), b.GetGlobalId() + 1);
-    EXPECT_EQ(ScatteringPowerCount, c.GetGlobalId() + 1);
+    EXPECT_EQ(ScatteringPowerCount, liveBefore + 3);
     EXPECT_EQ(&GetScatteringPower(b.GetGlobalId()), &b);
     EXPECT_EQ(ScatteringPowerTable[c.GetGlobalId()], &c);
 
@@ -195,9 +196,9 @@ TEST(ScatteringPower, LookUpOfAMissingIdPrintsTheFlagsAndRaises)
         EXPECT_EQ(lines[1001], "Meridian ++ exception thrown!!");
     }
 
+    // The freed id is the lowest free one again.
     TestPower next;
-    EXPECT_EQ(next.GetGlobalId(), ScatteringPowerCount - 1);
-    EXPECT_GT(next.GetGlobalId(), freedId);
+    EXPECT_EQ(next.GetGlobalId(), freedId);
 }
 
 TEST(ScatteringComponent, PrintShowsThePowerAddressIdAndName)
