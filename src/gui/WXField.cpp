@@ -194,12 +194,19 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int id, const std::string& labelT
 {
     button = new wxButton(this, id, wxString::FromUTF8(labelText), wxDefaultPosition,
                           wxSize(width, -1), 0);
+    // The first layout places the button in a field still as narrow as its
+    // label; without a floor its squeezed size would become its minimum.
+    button->SetMinSize(button->GetSize());
     AddControl(button);
 }
 
 bool WXFieldChoice::Layout()
 {
-    if (button != nullptr) sizer->SetItemMinSize(button, button->GetSize());
+    if (button != nullptr) {
+        wxSize size = button->GetSize();
+        size.IncTo(button->GetMinSize());
+        sizer->SetItemMinSize(button, size);
+    }
     return WXField::Layout();
 }
 

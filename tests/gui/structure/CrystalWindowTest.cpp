@@ -276,3 +276,26 @@ TEST(CrystalWindow, ScreenshotOfRockSalt)
     const wxImage shot = GuiTest::SaveWindowShot(shown.Frame(), "crystal_window_nacl");
     EXPECT_GT(GuiTest::DistinctColours(shot), 3u);
 }
+
+TEST(CrystalWindow, DeletingAShownCrystalWithAnAtomAndAPolyhedron)
+{
+    ShownCrystal shown;
+    shown.AddPower("Fe", "Fe");
+    shown.AddPower("O", "O");
+    shown.AddAtom("Fe1", 0);
+    {
+        const std::vector<std::string> entries = PowerEntries(*shown.crystal);
+        ScriptedPrompts prompts;
+        prompts.ExpectChoice("Central atom type (ScatteringPower):", "Choose", entries, 0);
+        prompts.ExpectChoice("Corner atom type (ScatteringPower):", "Choose", entries, 1);
+        prompts.ExpectText("Bond length", "Enter bond length (Angstroems)", "1", "2");
+        ChooseMenuItem(shown.Window(), ID_CRYSTAL_MENU_ADD_OCTAHEDRON);
+    }
+    ASSERT_EQ(shown.crystal->GetScattererCount(), 2);
+    wxWindow* crystalList = shown.Window()->GetParent();
+    delete shown.crystal;
+    shown.crystal = nullptr;
+    GuiTest::Pump();
+    for (wxWindow* child : crystalList->GetChildren())
+        EXPECT_TRUE(dynamic_cast<WXCrystal*>(child) == nullptr || child->IsBeingDeleted());
+}

@@ -70,6 +70,35 @@ double GemmiNearestDistance(const Structure& s)
 
 } // namespace
 
+// A cell field's limits menu (id 6) is handled by the field: it must not
+// climb to the main window, where id 6 makes a new powder pattern.
+TEST(MainWindowCrystal, CellFieldLimitsMenuStaysInTheField)
+{
+    NewMembers<Crystal> created(CrystalRegistry());
+    WXCrystMainFrame* frame = nullptr;
+    {
+        AcceptMessages about;
+        frame = StartApplication();
+    }
+    GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_NEW_CRYSTAL);
+    ASSERT_EQ(created.Count(), 1);
+    auto* window = WindowOf<WXCrystal>(*created.Created()[0]);
+    ASSERT_NE(window, nullptr);
+    const long patterns = PowderPatternRegistry().GetCount();
+    Crystal& crystal = *created.Created()[0];
+    char minimum[32];
+    std::snprintf(minimum, sizeof minimum, "%f",
+                  double(crystal.GetPar(crystal.FindPar(&crystal.GetCellValueRef(0))).GetDisplayMin()));
+    {
+        ScriptedPrompts prompts;
+        prompts.ExpectText("Enter the minimum value", "Minimum", minimum, std::nullopt);
+        GuiTest::SendCommand(window->GetCellField(0), wxEVT_MENU, ID_REFPAR_SET_LIMITS);
+    }
+    EXPECT_EQ(PowderPatternRegistry().GetCount(), patterns);
+    frame->Destroy();
+    GuiTest::Pump(10);
+}
+
 class ThroughWindows : public ::testing::TestWithParam<Structure> {};
 
 TEST_P(ThroughWindows, ReportGivesTheCationAnionDistance)
@@ -119,4 +148,7 @@ TEST_P(ThroughWindows, ReportGivesTheCationAnionDistance)
 }
 
 INSTANTIATE_TEST_SUITE_P(RockSaltAndCaesiumChloride, ThroughWindows,
-                         ::testing::Values(Structure{"Fm-3m", 5.64f, "Na"}, Structure{"Pm-3m", 4.12f, "Cs"}));
+                         ::testing::Values(Structure{"Fm-3m", 5.64f, "Na"}, Structure{"Pm-3m", 4.12f, "Cs"}),
+                         [](const ::testing::TestParamInfo<Structure>& info) {
+                             return std::string(info.param.cation) + "Cl";
+                         });

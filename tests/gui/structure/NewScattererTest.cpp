@@ -82,6 +82,8 @@ TEST(NewScatterer, AtomAtTheOriginWithThePowerOnItsButton)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetParent(), shown.Window()->GetScattererListWindow());
     EXPECT_EQ(ButtonLabel(window->GetPowerButton()), "Fe");
+    // The button keeps the width it was made with inside the laid-out window.
+    EXPECT_EQ(ButtonOf(window->GetPowerButton())->GetSize().x, 80);
 }
 
 TEST(NewScatterer, CommitsFirstEvenWhenTheChooserIsCancelled)

@@ -39,12 +39,18 @@ inline Tessera::WXFieldName* TitleField(wxWindow* window)
     return nullptr;
 }
 
-// The caption of a choice field's button.
-inline std::string ButtonLabel(wxWindow* choiceField)
+// The button of a choice field, and its caption.
+inline wxButton* ButtonOf(wxWindow* choiceField)
 {
     for (wxWindow* child : choiceField->GetChildren())
-        if (dynamic_cast<wxButton*>(child) != nullptr) return child->GetLabel().utf8_string();
-    return "(no button)";
+        if (auto* button = dynamic_cast<wxButton*>(child)) return button;
+    return nullptr;
+}
+
+inline std::string ButtonLabel(wxWindow* choiceField)
+{
+    wxButton* button = ButtonOf(choiceField);
+    return button == nullptr ? "(no button)" : button->GetLabel().utf8_string();
 }
 
 // Sends a menu command the way a chosen item does: from the window's menu bar.
