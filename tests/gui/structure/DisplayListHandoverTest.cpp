@@ -1,16 +1,14 @@
 // The hand-over of display-list compiles from workers to the window thread,
 // with plain threads and a fake window-thread loop.
 #include "gui/structure/DisplayListHandover.h"
+#include "support/FakeGuiLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,45 +16,6 @@ using namespace Tessera;
 using Ticket = DisplayListHandover::Ticket;
 
 namespace {
-
-// A queue of posted calls run in order by one thread, like the event loop.
-class FakeGuiLoop {
-public:
-    FakeGuiLoop() : thread_([this] { Run(); }) {}
-    ~FakeGuiLoop()
-    {
-        Post({});
-        thread_.join();
-    }
-    // An empty call ends the loop.
-    void Post(std::function<void()> call)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back(std::move(call));
-        posted_.notify_one();
-    }
-
-private:
-    void Run()
-    {
-        for (;;) {
-            std::function<void()> call;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                posted_.wait(lock, [this] { return !calls_.empty(); });
-                call = std::move(calls_.front());
-                calls_.pop_front();
-            }
-            if (!call) return;
-            call();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> calls_;
-    std::thread thread_;
-};
 
 // Runs `request` on a thread and returns how long it took and its result.
 template <class Request>
