@@ -5,7 +5,10 @@
 #include "CrystalView.h"
 #include "ShownCrystal.h"
 
+#include "gui/WXCrystMainFrame.h"
 #include "gui/structure/DisplayListHandover.h"
+#include "optim/MonteCarloObj.h"
+#include "support/gui/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +113,10 @@ TEST(CrystalViewWorker, ClosingTheViewEndsAWaitAndLaterRefreshesReturnAtOnce)
     EXPECT_TRUE(WaitWithoutPumping(firstReturned, std::chrono::seconds(1)));
     goOn = true;
     EXPECT_TRUE(WaitWithoutPumping(secondReturned, std::chrono::seconds(5)));
+    // So that a failure does not hang the test.
+    if (!secondReturned) DisplayListHandover::SetClosing();
     worker.join();
+    DisplayListHandover::ClearClosingForTest();
     EXPECT_EQ(handover->RequestedTicket(), 1u) << "no view: nothing posted";
     EXPECT_EQ(handover->CompiledTicket(), 0u);
     GuiTest::Pump(20); // the queued call finds no view
@@ -145,4 +151,41 @@ TEST(CrystalViewWorker, PaintWhileTheListIsLockedDrawsNothingAndALaterPaintDraws
     EXPECT_FALSE(canvas->CaptureFrame().IsOk());
     cube.window->UnlockDisplayList();
     EXPECT_TRUE(GuiTest::WaitFor([&] { return canvas->GetFramesShown() > shown; }));
+}
+
+TEST(CrystalViewWorker, ClosingTheMainWindowDuringARunEndsAWaitForTheView)
+{
+    Tessera::MonteCarloObj optimizer("run");
+    ASSERT_TRUE(optimizer.ClaimRun()); // a run in progress, as far as the window can tell
+    wxWeakRef<WXCrystMainFrame> frame;
+    {
+        ScriptedPrompts about;
+        about.ExpectMessage("Orrery: Skyloom v1.2\n\nSolves crystal structures from diffraction data by "
+                            "global optimization in direct space.",
+                            "About Orrery", wxOK);
+        frame = new WXCrystMainFrame("Orrery", wxPoint(0, 0), wxSize(600, 400));
+    }
+    auto* crystal = new Crystal;
+    auto* window = WindowOf<WXCrystal>(*crystal);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(Open3DView(*window), nullptr);
+    const std::shared_ptr<DisplayListHandover> handover = window->GetDisplayListHandover();
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        crystal->RefreshDisplay();
+        returned = true;
+    });
+    while (handover->RequestedTicket() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    frame->Close(false); // vetoed while the run goes on
+    EXPECT_TRUE(WaitWithoutPumping(returned, std::chrono::seconds(1)));
+    if (!returned) handover->SetViewOpen(false); // so that a failure does not hang the test
+    worker.join();
+    EXPECT_TRUE(DisplayListHandover::IsClosing());
+    EXPECT_EQ(handover->CompiledTicket(), 0u);
+    GuiTest::Pump(20); // the queued compile is not run: the worker may be moving the model again
+    EXPECT_EQ(handover->CompiledTicket(), 0u);
+    delete crystal;
+    optimizer.ReleaseRun();
+    EXPECT_TRUE(GuiTest::WaitFor([&] { return !frame; }));
+    DisplayListHandover::ClearClosingForTest();
 }
