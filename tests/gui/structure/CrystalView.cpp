@@ -2,13 +2,47 @@
 
 #include "gui/WXCrystMenuBar.h"
 #include "support/gui/GuiTestTools.h"
+#include "support/gui/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include <cmath>
+#include <cstdio>
+
 using namespace Tessera;
 
 namespace Testing {
+
+ViewedCube::ViewedCube(float z)
+{
+    constexpr float Right = float(M_PI / 2);
+    shown.crystal->Init(10, 10, 10, Right, Right, Right, "P1", "cube");
+    barium = new ScatteringPowerAtom("Ba", "Ba", 1.0f);
+    shown.crystal->AddScatteringPower(barium);
+    atom = new Atom(0.5f, 0.5f, z, "Ba1", barium);
+    shown.crystal->AddScatterer(atom);
+    window = shown.Window();
+}
+
+void ViewedCube::SetColourAndUpdate(WXGLCrystalCanvas* canvas, float r, float g, float b)
+{
+    const char* const prompts[3][2] = {{"Enter Red component (0.<r<1.)", "Red"},
+                                       {"Enter Green component (0.<g<1.)", "Green"},
+                                       {"Enter Blue component (0.<b<1.)", "Blue"}};
+    const float entered[3] = {r, g, b};
+    {
+        ScriptedPrompts scripted;
+        for (int i = 0; i < 3; ++i) {
+            char current[32], reply[32];
+            std::snprintf(current, sizeof current, "%g", double(barium->GetRGBColour()[i]));
+            std::snprintf(reply, sizeof reply, "%g", double(entered[i]));
+            scripted.ExpectText(prompts[i][0], prompts[i][1], current, std::string(reply));
+        }
+        ChooseMenuItem(WindowOf<WXScatteringPowerAtom>(*barium), ID_POWER_MENU_SET_COLOUR);
+    }
+    GuiTest::SendCommand(canvas, wxEVT_MENU, ID_GLCANVAS_UPDATE);
+}
 
 WXGLCrystalCanvas* Open3DView(WXCrystal& window, int side)
 {
@@ -28,18 +62,9 @@ void Close3DView(WXCrystal& window)
     EXPECT_TRUE(GuiTest::WaitFor([&] { return window.GetCrystalView() == nullptr; }));
 }
 
-void SendChar(wxWindow* canvas, int code)
+void SendKey(wxWindow* canvas, wxEventType type, int code)
 {
-    wxKeyEvent event(wxEVT_CHAR);
-    event.m_keyCode = code;
-    event.m_uniChar = code;
-    event.SetEventObject(canvas);
-    canvas->HandleWindowEvent(event);
-}
-
-void SendKeyDown(wxWindow* canvas, int code)
-{
-    wxKeyEvent event(wxEVT_KEY_DOWN);
+    wxKeyEvent event(type);
     event.m_keyCode = code;
     event.m_uniChar = code;
     event.SetEventObject(canvas);
@@ -72,6 +97,11 @@ void Drag(wxWindow* canvas, int fromX, int fromY, int toX, int toY, bool left, i
 Rgb PixelAt(const wxImage& image, int x, int y)
 {
     return {image.GetRed(x, y) / 255.0f, image.GetGreen(x, y) / 255.0f, image.GetBlue(x, y) / 255.0f};
+}
+
+bool IsReddish(const unsigned char* rgb)
+{
+    return rgb[0] > 60 && rgb[0] > rgb[1] + 40 && rgb[0] > rgb[2] + 40;
 }
 
 wxRealPoint Centroid(const wxImage& image, bool (*matches)(const unsigned char* rgb))

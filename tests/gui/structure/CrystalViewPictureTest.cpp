@@ -1,16 +1,13 @@
 // What the 3-D view shows, read back from its frame: lit colours, the way the
 // structure turns under keys and drags, and pictures of a real structure.
 #include "CrystalView.h"
-#include "ShownCrystal.h"
 
 #include "model/ZScatterer.h"
-#include "support/gui/ScriptedPrompts.h"
 #include "support/gui/WindowShot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 using namespace Tessera;
 using namespace Testing;
@@ -18,45 +15,6 @@ using namespace Testing;
 namespace {
 
 constexpr float Degree = float(M_PI / 180);
-
-// A P1 cube of 10 A with one barium atom (its sphere spans well over 15 px).
-struct ViewedCube {
-    explicit ViewedCube(float z)
-    {
-        shown.crystal->Init(10, 10, 10, 90 * Degree, 90 * Degree, 90 * Degree, "P1", "cube");
-        barium = new ScatteringPowerAtom("Ba", "Ba", 1.0f);
-        shown.crystal->AddScatteringPower(barium);
-        shown.crystal->AddScatterer(new Atom(0.5f, 0.5f, z, "Ba1", barium));
-        window = shown.Window();
-    }
-    // "Set RGB Colour" of the power's window, then "&Update" of the view.
-    void SetColourAndUpdate(WXGLCrystalCanvas* canvas, float r, float g, float b)
-    {
-        const char* const prompts[3][2] = {{"Enter Red component (0.<r<1.)", "Red"},
-                                           {"Enter Green component (0.<g<1.)", "Green"},
-                                           {"Enter Blue component (0.<b<1.)", "Blue"}};
-        const float entered[3] = {r, g, b};
-        {
-            ScriptedPrompts scripted;
-            for (int i = 0; i < 3; ++i) {
-                char current[32], reply[32];
-                std::snprintf(current, sizeof current, "%g", double(barium->GetRGBColour()[i]));
-                std::snprintf(reply, sizeof reply, "%g", double(entered[i]));
-                scripted.ExpectText(prompts[i][0], prompts[i][1], current, std::string(reply));
-            }
-            ChooseMenuItem(WindowOf<WXScatteringPowerAtom>(*barium), ID_POWER_MENU_SET_COLOUR);
-        }
-        GuiTest::SendCommand(canvas, wxEVT_MENU, ID_GLCANVAS_UPDATE);
-    }
-    ShownCrystal shown;
-    ScatteringPowerAtom* barium = nullptr;
-    WXCrystal* window = nullptr;
-};
-
-bool IsReddish(const unsigned char* rgb)
-{
-    return rgb[0] > 60 && rgb[0] > rgb[1] + 40 && rgb[0] > rgb[2] + 40;
-}
 
 void ExpectColourNear(Rgb expected, Rgb actual, const char* what)
 {

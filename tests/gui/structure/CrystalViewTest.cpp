@@ -1,7 +1,6 @@
 // The 3-D view of a crystal: opening and closing it, its title, its pop-up
 // menu, the zoom and turn of keys and mouse, and the display-limit prompts.
 #include "CrystalView.h"
-#include "ShownCrystal.h"
 
 #include "gui/structure/DisplayListHandover.h"
 #include "support/RecordingDrawSink.h"
@@ -17,24 +16,6 @@ using namespace Tessera;
 using namespace Testing;
 
 namespace {
-
-constexpr float Degree = float(M_PI / 180);
-
-// A P1 cube of 10 A with one barium atom at the centre of the cell.
-struct ViewedCube {
-    ViewedCube()
-    {
-        shown.crystal->Init(10, 10, 10, 90 * Degree, 90 * Degree, 90 * Degree, "P1", "cube");
-        auto* barium = new ScatteringPowerAtom("Ba", "Ba", 1.0f);
-        shown.crystal->AddScatteringPower(barium);
-        atom = new Atom(0.5f, 0.5f, 0.5f, "Ba1", barium);
-        shown.crystal->AddScatterer(atom);
-        window = shown.Window();
-    }
-    ShownCrystal shown;
-    Atom* atom = nullptr;
-    WXCrystal* window = nullptr;
-};
 
 // The frames whose parent is `window`.
 int ChildFrames(wxWindow* window)

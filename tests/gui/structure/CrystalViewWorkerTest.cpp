@@ -3,7 +3,6 @@
 // compile, a closed view ends the wait, and paints never replay a list that
 // is being compiled.
 #include "CrystalView.h"
-#include "ShownCrystal.h"
 
 #include "gui/WXCrystMainFrame.h"
 #include "gui/structure/DisplayListHandover.h"
@@ -21,29 +20,6 @@ using namespace Tessera;
 using namespace Testing;
 
 namespace {
-
-constexpr float Degree = float(M_PI / 180);
-
-struct ViewedCube {
-    ViewedCube()
-    {
-        shown.crystal->Init(10, 10, 10, 90 * Degree, 90 * Degree, 90 * Degree, "P1", "cube");
-        auto* barium = new ScatteringPowerAtom("Ba", "Ba", 1.0f);
-        barium->SetRGBColour(1, 0, 0);
-        shown.crystal->AddScatteringPower(barium);
-        atom = new Atom(0.5f, 0.5f, 0.5f, "Ba1", barium);
-        shown.crystal->AddScatterer(atom);
-        window = shown.Window();
-    }
-    ShownCrystal shown;
-    Atom* atom = nullptr;
-    WXCrystal* window = nullptr;
-};
-
-bool IsReddish(const unsigned char* rgb)
-{
-    return rgb[0] > 60 && rgb[0] > rgb[1] + 40 && rgb[0] > rgb[2] + 40;
-}
 
 // Waits without running the window thread's loop.
 bool WaitWithoutPumping(const std::atomic<bool>& done, std::chrono::milliseconds limit)
@@ -64,6 +40,7 @@ TEST(CrystalViewWorker, EachRefreshReturnsAfterItsCompileAndTheLastPlaceIsShown)
     ViewedCube cube;
     WXGLCrystalCanvas* canvas = Open3DView(*cube.window);
     ASSERT_NE(canvas, nullptr);
+    cube.SetColourAndUpdate(canvas, 1, 0, 0);
     const std::shared_ptr<DisplayListHandover> handover = cube.window->GetDisplayListHandover();
     std::atomic<bool> done{false};
     std::atomic<int> returnedEarly{0};
