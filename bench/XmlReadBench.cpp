@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,7 +81,8 @@ int main()
         std::istringstream rows(texts.rows);
         std::vector<NumberColumn> columns;
         XMLCrystTag closing;
-        ReadNumberRows(rows, {ColumnKind::Float, ColumnKind::Float, ColumnKind::Float}, columns, closing);
+        ReadNumberRows(rows, {ColumnKind::Float, ColumnKind::Float, ColumnKind::Float}, columns, closing,
+                       std::numeric_limits<long>::max());
         sink += columns[0].floats.back();
 
         float value = 0;

@@ -7,7 +7,10 @@
 #include "model/Crystal.h"
 #include "refinable/TesseraException.h"
 #include "vector/FloatToInteger.h"
+#include "vector/Formatters.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <iostream>
@@ -37,7 +40,13 @@ const std::string* ProfileChoiceNames()
     return names;
 }
 
+std::atomic<long> ProfileValueLimit{PowderPatternDiffraction::DefaultProfileValueLimit};
+
 } // namespace
+
+long PowderPatternDiffraction::GetProfileValueLimit() { return ProfileValueLimit.load(); }
+
+long PowderPatternDiffraction::SetProfileValueLimit(long limit) { return ProfileValueLimit.exchange(limit); }
 
 PowderPatternDiffraction::PowderPatternDiffraction()
     : lorentzCorr_(*this), polarizationCorr_(*this), slitApertureCorr_(*this), texture_(*this)
@@ -238,12 +247,15 @@ void PowderPatternDiffraction::BuildProfileMatrix()
     const float fwhmMax = ProfileFwhm(profileU_, profileV_, profileW_, thetaMax);
     const long w = useFastTrig ? TruncateToLong(profileCutoff_ * fwhmMax / step * 0.5f)
                                : TruncateToLong(profileCutoff_ * fwhmMax / step);
-    const long columns = 2 * w + 1;
-    if (static_cast<double>(columns) * static_cast<double>(reflectionCount) > INT_MAX) {
-        throw TesseraException("PowderPatternDiffraction: profile rows of " + std::to_string(columns)
-                               + " points for " + std::to_string(reflectionCount)
-                               + " reflections are too large for this 2theta step");
+    const long limit = std::min<long>(GetProfileValueLimit(), INT_MAX);
+    const double columnCount = 2.0 * static_cast<double>(w) + 1;
+    if (columnCount * static_cast<double>(reflectionCount) > static_cast<double>(limit)) {
+        throw TesseraException("PowderPatternDiffraction::BuildProfileMatrix(): phase \"" + GetName() + "\" needs "
+                               + std::to_string(reflectionCount) + " profile rows of " + CountText(columnCount)
+                               + " points, above the limit of " + std::to_string(limit)
+                               + " values; use a coarser 2theta step or fewer reflections");
     }
+    const long columns = 2 * w + 1;
     profileHalfWidth_ = w;
     profileMatrix_.Resize(static_cast<int>(reflectionCount), static_cast<int>(columns));
 

@@ -70,8 +70,13 @@ public:
 
     // The product of the intensity corrections of every reflection.
     void CalcIntensityCorrections();
-    // One profile row per reflection, 2w + 1 points wide.
+    // One profile row per reflection, 2w + 1 points wide; refuses, before
+    // allocating, more values in all than the process-wide limit.
     void BuildProfileMatrix();
+    static constexpr long DefaultProfileValueLimit = 250000000;  // about 1 GB of floats
+    static long GetProfileValueLimit();
+    // Sets the limit of BuildProfileMatrix for the whole process; returns the old one.
+    static long SetProfileValueLimit(long limit);
 
     // Results as last computed.
     const CrystVector<float>& GetCorrections() const { return corrections_; }

@@ -9,9 +9,12 @@
 #include "vector/MatrixAlgebra.h"
 #include "vector/Random.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -44,7 +47,13 @@ std::string FloatText(float value)
     return text.str();
 }
 
+std::atomic<long> HklTripleLimit{ScatteringData::DefaultHklTripleLimit};
+
 } // namespace
+
+long ScatteringData::GetHklTripleLimit() { return HklTripleLimit.load(); }
+
+long ScatteringData::SetHklTripleLimit(long limit) { return HklTripleLimit.exchange(limit); }
 
 ScatteringData::ScatteringData()
 {
@@ -185,13 +194,18 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
                                + FloatText(maxTheta));
 
     const float s = std::sin(maxTheta) / lambda;
-    const long hmax = TruncateToLong(2 * crystal->LatticePar(0) * s + 1);
-    const long kmax = TruncateToLong(2 * crystal->LatticePar(1) * s + 1);
-    const long lmax = TruncateToLong(2 * crystal->LatticePar(2) * s + 1);
+    // A negative cell length (a hand-edited file) would give a negative count.
+    const long hmax = std::max(0L, TruncateToLong(2 * crystal->LatticePar(0) * s + 1));
+    const long kmax = std::max(0L, TruncateToLong(2 * crystal->LatticePar(1) * s + 1));
+    const long lmax = std::max(0L, TruncateToLong(2 * crystal->LatticePar(2) * s + 1));
     const double count = (2.0 * hmax + 1) * (2.0 * kmax + 1) * (2.0 * lmax + 1);
-    if (count > INT_MAX)
-        throw TesseraException("ScatteringData::GenHKLFullSpace(): " + FloatText(static_cast<float>(count))
-                               + " reflections up to theta = " + FloatText(maxTheta) + " are too many");
+    const long limit = std::min<long>(GetHklTripleLimit(), INT_MAX);
+    if (count > static_cast<double>(limit)) {
+        const float degrees = maxTheta * 180 / std::numbers::pi_v<float>;
+        throw TesseraException("ScatteringData::GenHKLFullSpace(): " + CountText(count) + " hkl triples up to theta = "
+                               + FloatText(degrees) + " exceed the limit of " + std::to_string(limit)
+                               + "; reduce the 2theta range or the cell");
+    }
 
     const int n = static_cast<int>(count);
     CrystVector<float> H(n), K(n), L(n);

@@ -47,6 +47,8 @@ public:
     // Every reflection of the attached crystal up to maxTheta (radians),
     // sorted by sin(theta)/lambda and without extinct reflections; with
     // useMultiplicity, equivalent reflections merged into one entry each.
+    // Refuses, before allocating, a box of more (h, k, l) triples than the
+    // process-wide limit (each costs about 125 bytes until the merge).
     virtual void GenHKLFullSpace(float maxTheta, bool useMultiplicity);
     virtual Radiation& GetRadiation() = 0;
     // The crystal becomes a sub-object with this object as its client; a
@@ -76,6 +78,11 @@ public:
     virtual void CalcSinThetaLambda();
     // The resonant terms f' and f'' of every used scattering power.
     virtual void CalcFPrimeTerms();
+
+    static constexpr long DefaultHklTripleLimit = 5000000;
+    static long GetHklTripleLimit();
+    // Sets the limit of GenHKLFullSpace for the whole process; returns the old one.
+    static long SetHklTripleLimit(long limit);
 
     // Removes the systematically extinct reflections; returns the old
     // position of every reflection kept.

@@ -1,9 +1,12 @@
 #include "io/ElementText.h"
 
+#include "diffraction/PowderPattern.h"
 #include "io/XmlText.h"
 #include "refinable/RefObjOpt.h"
 #include "refinable/RefinableObj.h"
+#include "refinable/TesseraException.h"
 
+#include <atomic>
 #include <istream>
 #include <ostream>
 
@@ -45,8 +48,20 @@ void ReadNamedOptions(RefinableObj& object, std::istream& in, const XMLCrystTag&
     }
 }
 
+namespace {
+
+std::atomic<long> ListRowLimit{PowderPattern::MaxPointCount};
+std::atomic<long> BackgroundRowLimit{1000000};
+
+} // namespace
+
+long GetListRowLimit() { return ListRowLimit.load(); }
+long SetListRowLimit(long limit) { return ListRowLimit.exchange(limit); }
+long GetBackgroundRowLimit() { return BackgroundRowLimit.load(); }
+long SetBackgroundRowLimit(long limit) { return BackgroundRowLimit.exchange(limit); }
+
 bool ReadListRows(std::istream& in, const XMLCrystTag& startTag, const std::vector<ColumnKind>& kinds,
-                  std::vector<NumberColumn>& columns)
+                  std::vector<NumberColumn>& columns, long rowLimit, const RefinableObj& owner)
 {
     if (startTag.IsEmptyTag()) {
         columns.assign(kinds.size(), NumberColumn{});
@@ -55,7 +70,12 @@ bool ReadListRows(std::istream& in, const XMLCrystTag& startTag, const std::vect
     }
     XMLCrystTag closingTag;
     std::vector<NumberColumn> rows;
-    if (!ReadNumberRows(in, kinds, rows, closingTag)) return false;
+    const RowsRead read = ReadNumberRows(in, kinds, rows, closingTag, rowLimit);
+    if (read == RowsRead::BeyondLimit) {
+        throw TesseraException(owner.GetObjectType() + " \"" + owner.GetName() + "\": <" + startTag.GetName()
+                               + "> holds more than " + std::to_string(rowLimit) + " rows, the limit of a list");
+    }
+    if (read == RowsRead::Failed) return false;
     if (!closingTag.IsEndTag() || closingTag.GetName() != startTag.GetName()) {
         XmlWarn("<" + startTag.GetName() + "> ends at <" + (closingTag.IsEndTag() ? "/" : "") +
                 closingTag.GetName() + "> instead of its end tag; its rows are not used");

@@ -38,11 +38,20 @@ bool ReadNumberElement(std::istream& in, float& value);
 // reads the tag. An unknown name raises the registry's "Not found" error.
 void ReadNamedOptions(RefinableObj& object, std::istream& in, const XMLCrystTag& tag);
 
-// Reads the rows of a number list whose start tag has been read, up to the
-// list's end tag. Returns false, with the stream failed, when a row cannot be
-// read or another tag ends the list (which is then not used).
+// The most rows a reader takes from a list: observed points and reflections
+// (as many as the pattern imports take), and background points (each becomes
+// a parameter). Process-wide; each setter returns the old limit.
+long GetListRowLimit();
+long SetListRowLimit(long limit);
+long GetBackgroundRowLimit();
+long SetBackgroundRowLimit(long limit);
+
+// Reads the rows of a number list of owner whose start tag has been read, up
+// to the list's end tag. Returns false, with the stream failed, when a row
+// cannot be read or another tag ends the list (which is then not used).
+// Raises, leaving columns unchanged, at the first row beyond rowLimit.
 bool ReadListRows(std::istream& in, const XMLCrystTag& startTag, const std::vector<ColumnKind>& kinds,
-                  std::vector<NumberColumn>& columns);
+                  std::vector<NumberColumn>& columns, long rowLimit, const RefinableObj& owner);
 
 template <class T>
 CrystVector<T> ToCrystVector(const std::vector<T>& values)

@@ -197,7 +197,7 @@ void PowderPattern::ReadObservedRows(std::istream& in, const XMLCrystTag& listTa
     }
     using enum ColumnKind;
     std::vector<NumberColumn> rows;
-    if (!ReadListRows(in, listTag, {Float, Float, Float}, rows)) return;
+    if (!ReadListRows(in, listTag, {Float, Float, Float}, rows, GetListRowLimit(), *this)) return;
     ReplaceObservedData(twoThetaMin, step, ToCrystVector(rows[0].floats), ToCrystVector(rows[1].floats),
                         ToCrystVector(rows[2].floats));
 }
@@ -234,7 +234,7 @@ void PowderPatternBackground::ReadXML(std::istream& in, const XMLCrystTag& start
         if (tag.IsEndTag() || tag.GetName() != "TThetaIntensityList") return;
         using enum ColumnKind;
         std::vector<NumberColumn> rows;
-        if (!ReadListRows(in, tag, {Float, Float, Integer}, rows)) return;
+        if (!ReadListRows(in, tag, {Float, Float, Integer}, rows, GetBackgroundRowLimit(), *this)) return;
         CrystVector<float> twoTheta = ToCrystVector(rows[0].floats);
         // The single-precision factor of the background import.
         twoTheta *= 0.017453292f;

@@ -4,6 +4,7 @@
 #include "diffraction/PowderPattern.h"
 #include "io/ErrorText.h"
 #include "io/FileWriter.h"
+#include "io/SavedReferences.h"
 #include "io/XmlText.h"
 #include "model/Crystal.h"
 #include "optim/OptimizationObj.h"
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <locale>
 #include <sstream>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,10 +106,40 @@ int CreateTemporaryFile(const std::string& fileName, std::string& temporaryName)
     return -1;
 }
 
+// The file that a name stands for at the end of its chain of symbolic links
+// (a relative link is read from the link's directory), so that a save through
+// a link replaces what it points to and keeps the link.
+bool FollowLinks(const std::string& fileName, std::string& target, std::string& reason)
+{
+    constexpr int MaxLinks = 40;
+    std::filesystem::path path = fileName;
+    for (int followed = 0;; ++followed) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (followed == MaxLinks) {
+            reason = "too many levels of symbolic links";
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            reason = "cannot read the symbolic link " + path.string() + ": " + error.message();
+            return false;
+        }
+        path = next.is_relative() ? path.parent_path() / next : next;
+    }
+    target = path.string();
+    return true;
+}
+
 // Writes the whole text under a temporary name, then renames it over the
 // target, so that the target is either the old file or the complete new one.
-bool ReplaceFile(const std::string& fileName, const std::string& text, std::string& reason)
+// A symbolic link stays and the file at its end is replaced (or created, when
+// the link dangles).
+bool ReplaceFile(const std::string& linkOrFile, const std::string& text, std::string& reason)
 {
+    std::string fileName;
+    if (!FollowLinks(linkOrFile, fileName, reason)) return false;
     struct stat old {};
     const bool exists = ::stat(fileName.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
@@ -210,6 +242,8 @@ SaveResult SaveAllObjectsToXML(const std::string& fileName, SaveMode mode,
                                const std::vector<SavedRegistry>& registries)
 {
     XmlWarningCollector warnings;
+    // Only the program's own registries make the file whose references these are.
+    if (&registries == &DefaultSavedRegistries()) WarnOfAmbiguousReferences(mode == SaveMode::ReplaceAtomically);
     SaveResult result = mode == SaveMode::Emergency ? SaveWhatCanBeSaved(fileName, registries)
                                                     : SaveAtomically(fileName, registries);
     result.warnings = warnings.Take();

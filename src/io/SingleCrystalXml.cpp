@@ -87,7 +87,8 @@ void DiffractionDataSingleCrystal::ReadReflectionRows(std::istream& in, const XM
 {
     using enum ColumnKind;
     std::vector<NumberColumn> rows;
-    if (!ReadListRows(in, listTag, {Integer, Integer, Integer, Float, Float, Float}, rows)) return;
+    if (!ReadListRows(in, listTag, {Integer, Integer, Integer, Float, Float, Float}, rows, GetListRowLimit(), *this))
+        return;
     // An empty list keeps the reflections the data set has.
     if (rows[0].integers.empty()) return;
     // Checked first: the list would be replaced before the missing crystal is noticed.

@@ -126,35 +126,36 @@ bool ParseNumber(std::string_view text, long& value) { return ParseText(text, va
 std::istream& ReadNumber(std::istream& is, float& value) { return ReadToken(is, value); }
 std::istream& ReadNumber(std::istream& is, long& value) { return ReadToken(is, value); }
 
-bool ReadNumberRows(std::istream& is, const std::vector<ColumnKind>& kinds,
-                    std::vector<NumberColumn>& columns, XMLCrystTag& closingTag)
+RowsRead ReadNumberRows(std::istream& is, const std::vector<ColumnKind>& kinds,
+                        std::vector<NumberColumn>& columns, XMLCrystTag& closingTag, long rowLimit)
 {
     std::vector<NumberColumn> rows(kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) rows[i].kind = kinds[i];
-    for (;;) {
+    for (long rowCount = 0;; ++rowCount) {
         if (!is.good()) {
             is.setstate(std::ios::failbit);
-            return false;
+            return RowsRead::Failed;
         }
         std::streambuf* buffer = is.rdbuf();
         int c = buffer->sgetc();
         while (IsWhiteSpace(c)) c = buffer->snextc();
         if (c == EndOfInput) {
             is.setstate(std::ios::eofbit | std::ios::failbit);
-            return false;
+            return RowsRead::Failed;
         }
         if (c == '<') {
             XMLCrystTag tag(is);
-            if (!is) return false;
+            if (!is) return RowsRead::Failed;
             columns = std::move(rows);
             closingTag = tag;
-            return true;
+            return RowsRead::Complete;
         }
         if (rows.empty()) {
             is.setstate(std::ios::failbit);  // a row without columns consumes nothing
-            return false;
+            return RowsRead::Failed;
         }
-        if (!ReadRow(is, rows)) return false;
+        if (rowCount >= rowLimit) return RowsRead::BeyondLimit;
+        if (!ReadRow(is, rows)) return RowsRead::Failed;
     }
 }
 

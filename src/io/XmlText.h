@@ -56,14 +56,22 @@ struct NumberColumn {
     std::vector<long> integers;  // the rows of an Integer column
 };
 
+enum class RowsRead {
+    Complete,     // the rows are in columns
+    Failed,       // the stream failed
+    BeyondLimit,  // a row beyond the limit began; the stream is good
+};
+
 // Reads rows of numbers, one number per column kind per row, separated by any
 // white space, until the next tag, which it reads into closingTag. An empty
 // list is valid. Only when the list ended at a complete tag are the rows
-// stored in columns (one column per kind) and true returned; a partial row, a
-// token that is not a number or the end of input leaves columns unchanged and
-// the stream failed. The caller checks closingTag before it uses the rows.
-bool ReadNumberRows(std::istream& is, const std::vector<ColumnKind>& kinds,
-                    std::vector<NumberColumn>& columns, XMLCrystTag& closingTag);
+// stored in columns (one column per kind), and Complete returned; a partial
+// row, a token that is not a number or the end of input leaves columns
+// unchanged and the stream failed. It stops as soon as a row beyond rowLimit
+// begins, columns unchanged. The caller checks closingTag before it uses the
+// rows.
+RowsRead ReadNumberRows(std::istream& is, const std::vector<ColumnKind>& kinds,
+                        std::vector<NumberColumn>& columns, XMLCrystTag& closingTag, long rowLimit);
 
 // The reader loop of an element whose start tag has been read: reads each next
 // tag into a fresh tag object and hands it to onChild(const XMLCrystTag&),

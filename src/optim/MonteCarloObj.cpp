@@ -175,10 +175,6 @@ void MonteCarloObj::CopyRefParSet(long from, long to)
     *refParList_.GetRefParSet(to) = *refParList_.GetRefParSet(from);
 }
 
-void MonteCarloObj::WriteXML(std::ostream&, int) const {}
-
-void MonteCarloObj::ReadXML(std::istream&, const XMLCrystTag&) {}
-
 std::string MonteCarloObj::GetObjectType() const { return "MonteCarloObj"; }
 
 OptimizationWindowPeer* MonteCarloObj::WXCreate(wxWindow* parent)

@@ -37,7 +37,10 @@ public:
     // then runs it.
     void RunOptimization(long& trialsLeft, bool silent, float goalCost) override;
     void RunClaimedOptimization(long& trialsLeft, bool silent, float goalCost) override;
-    // The save-file element comes with the XML persistence.
+    // The GlobalOptimObj element of the save file (src/io/OptimizationXml.cpp).
+    // The writer leaves out, with a warning, a cost function its object no
+    // longer has; the reader resolves references among all refinable objects
+    // (the last of that name and class) and raises when one is missing.
     void WriteXML(std::ostream& out, int indent) const override;
     void ReadXML(std::istream& in, const XMLCrystTag& startTag) override;
     std::string GetObjectType() const override;
@@ -90,6 +93,9 @@ private:
     void RunParallelTempering(long& trialsLeft, bool silent, float goalCost, long budget);
     // Copies the contents of one saved set of the merged list into another.
     void CopyRefParSet(long from, long to);
+    // Adds the entry of a CostFunction element; skips, with a warning, an id
+    // its object lacks and entries beyond the capacity.
+    void ReadCostFunction(const XMLCrystTag& tag);
 
     RefObjOpt algorithmOption_;
     float currentCost_ = -1;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <utility>
 
 namespace Tessera {
 
@@ -45,9 +46,7 @@ void OptimizationObj::PrintCostReport()
         const long id = costFunctionIds_(i);
         std::cout << obj.GetObjectType() << ":" << obj.GetName() << ":"
                   << obj.GetCostFunctionName(id) << "=" << obj.GetCostFunctionValue(id)
-                  << ", weight="
-                  << std::atomic_ref<float>(costFunctionWeights_(i)).load(std::memory_order_relaxed)
-                  << std::endl;
+                  << ", weight=" << std::as_const(*this).GetCostFunctionWeight(i) << std::endl;
     }
 }
 
@@ -118,8 +117,17 @@ void OptimizationObj::AddWeightedCostFunction(RefinableObj& obj, long id, float 
     costFunctionObjects_[i] = &obj;
     costFunctionIds_(i) = int(id);
     costFunctionWeights_(i) = weight;
-    // Lets the object prepare what its cost functions need and refresh its window.
-    obj.EnterOptimization(false, false);
+    // Lets the object prepare what its cost functions need and refresh its
+    // window. An object that cannot prepare (a phase without a crystal, a
+    // reflection list above its limit) is left out of the optimization again,
+    // or every later run would refuse it as already being optimized.
+    try {
+        obj.EnterOptimization(false, false);
+    } catch (...) {
+        --costFunctionCount_;
+        obj.LeaveOptimization();
+        throw;
+    }
     obj.LeaveOptimization();
     if (OptimizationWindowPeer* window = WXGetPeer()) window->ShowCostFunction(obj, id);
 }
@@ -129,8 +137,7 @@ float OptimizationObj::GetOverallCost()
     float cost = 0;
     for (long i = 0; i < costFunctionCount_; ++i) {
         // The window may edit the weight during the run.
-        const float weight =
-            std::atomic_ref<float>(costFunctionWeights_(i)).load(std::memory_order_relaxed);
+        const float weight = std::as_const(*this).GetCostFunctionWeight(i);
         if (weight > 0)
             cost += weight * costFunctionObjects_[i]->GetCostFunctionValue(costFunctionIds_(i));
     }

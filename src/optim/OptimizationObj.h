@@ -93,6 +93,12 @@ public:
     long GetCostFunctionId(long i) const { return costFunctionIds_(i); }
     // The window binds its weight field to this element; it never moves.
     float& GetCostFunctionWeight(long i) { return costFunctionWeights_(i); }
+    // The weight as the window may be editing it during a run.
+    float GetCostFunctionWeight(long i) const
+    {
+        float& weight = const_cast<CrystVector<float>&>(costFunctionWeights_)(i);
+        return std::atomic_ref<float>(weight).load(std::memory_order_relaxed);
+    }
 
     const ObjRegistry<RefinableObj>& GetRefinedObjects() const { return refinedObjects_; }
     const ObjRegistry<RefinableObj>& GetRecursiveRefinedObjects() const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <sstream>
 
 std::ostream& operator<<(std::ostream& os, const FormatFloat& f)
 {
@@ -9,6 +10,14 @@ std::ostream& operator<<(std::ostream& os, const FormatFloat& f)
     os.setf(std::ios::right | std::ios::fixed | std::ios::showpoint);
     os.precision(f.precision_);
     return os << std::setw(f.width_) << f.value_ << ' ';
+}
+
+std::string CountText(double count)
+{
+    if (count >= -1e18 && count <= 1e18) return std::to_string(static_cast<long long>(count));
+    std::ostringstream text;
+    text << count;
+    return text.str();
 }
 
 FormatString::FormatString(const std::string& text, int width)

@@ -28,6 +28,10 @@ private:
     int precision_;
 };
 
+// A whole count for a message, as its decimal digits ("5000001"); a count
+// beyond 1e18 in the stream's default form ("8.8e+57").
+std::string CountText(double count);
+
 // text padded with blanks, or cut, to width characters; no blank follows.
 class FormatString {
 public:

@@ -155,25 +155,111 @@ TEST(SaveAllObjectsToXML, InEmergencyModeLeavesOutOnlyTheObjectThatFails)
               "\">\n" + Element("Crystal", "a") + Element("GlobalOptimObj", "c") + "</Tessera>");
 }
 
+// A save under a file-size limit of 64 bytes: the write into the temporary
+// file fails, also as root.
+SaveResult SaveUnderFileSizeLimit(const std::string& fileName, const std::vector<SavedRegistry>& registries)
+{
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
+    rlimit small = previousLimit;
+    small.rlim_cur = 64;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SaveResult result = SaveAllObjectsToXML(fileName, SaveMode::ReplaceAtomically, registries);
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+    return result;
+}
+
+// Every file below the current directory whose name holds ".tmp-".
+std::vector<std::string> TemporaryFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) names.push_back(entry.path());
+    }
+    return names;
+}
+
 TEST(SaveAllObjectsToXML, RemovesItsTemporaryFileWhenWritingItFails)
 {
     ScopedWorkDir dir;
     TopObjectDoubles doubles;
     new TopObjectDouble(doubles.crystals, "Crystal", "a");
     WriteFileText("all.xml", "old");
-    // A file-size limit makes the write into the temporary file fail, also as root.
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previousLimit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    rlimit small = previousLimit;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const SaveResult result = SaveAllObjectsToXML("all.xml", SaveMode::ReplaceAtomically, doubles.Saved());
-    setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
+    const SaveResult result = SaveUnderFileSizeLimit("all.xml", doubles.Saved());
 
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.message.find("all.xml"), std::string::npos) << result.message;
     EXPECT_EQ(ReadFileText("all.xml"), "old");
     EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"all.xml"});
+}
+
+TEST(SaveAllObjectsToXML, ThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string label;
+        std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+        std::string target;                                       // the file at the end
+        bool targetExists;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file beside it", {{"link.xml", "target.xml"}}, "target.xml", true},
+        {"a relative link into a subdirectory", {{"link.xml", "sub/target.xml"}}, "sub/target.xml", true},
+        {"a chain of two links", {{"link.xml", "sub/middle.xml"}, {"sub/middle.xml", "target.xml"}},
+         "sub/target.xml", true},
+        {"a dangling link", {{"link.xml", "sub/new.xml"}}, "sub/new.xml", false},
+    };
+    TopObjectDoubles doubles;
+    new TopObjectDouble(doubles.crystals, "Crystal", "a");
+    for (const Case& c : cases) {
+        ScopedWorkDir dir;
+        fs::create_directory("sub");
+        for (const auto& [link, pointsTo] : c.links) fs::create_symlink(pointsTo, link);
+        if (c.targetExists) {
+            WriteFileText(c.target, "old");
+            fs::permissions(c.target, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const SaveResult result = SaveAllObjectsToXML("link.xml", SaveMode::ReplaceAtomically, doubles.Saved());
+        ASSERT_TRUE(result.ok) << c.label << ": " << result.message;
+        EXPECT_EQ(result.fileName, "link.xml") << c.label;
+        for (const auto& [link, pointsTo] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(link)) << c.label;
+            EXPECT_EQ(fs::read_symlink(link), pointsTo) << c.label;
+        }
+        EXPECT_EQ(AfterDate(ReadFileText(c.target)), "\">\n" + Element("Crystal", "a") + "</Tessera>") << c.label;
+        if (c.targetExists) {
+            EXPECT_EQ(fs::status(c.target).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.label;
+        }
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << c.label;
+    }
+}
+
+TEST(SaveAllObjectsToXML, ThroughALinkThatFailsChangesNothing)
+{
+    namespace fs = std::filesystem;
+    ScopedWorkDir dir;
+    TopObjectDoubles doubles;
+    new TopObjectDouble(doubles.crystals, "Crystal", "a");
+
+    fs::create_symlink("b.xml", "a.xml");
+    fs::create_symlink("a.xml", "b.xml");
+    const SaveResult loop = SaveAllObjectsToXML("a.xml", SaveMode::ReplaceAtomically, doubles.Saved());
+    EXPECT_FALSE(loop.ok);
+    EXPECT_NE(loop.message.find("too many levels of symbolic links"), std::string::npos) << loop.message;
+    long entries = 0;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        EXPECT_TRUE(entry.is_symlink()) << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+
+    fs::create_symlink("target.xml", "link.xml");
+    WriteFileText("target.xml", "old");
+    const SaveResult full = SaveUnderFileSizeLimit("link.xml", doubles.Saved());
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(fs::read_symlink("link.xml"), "target.xml");
+    EXPECT_EQ(ReadFileText("target.xml"), "old");
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }

@@ -15,6 +15,7 @@ using Tessera::NumberText;
 using Tessera::ParseNumber;
 using Tessera::ReadNumber;
 using Tessera::ReadNumberRows;
+using Tessera::RowsRead;
 using Tessera::XMLCrystTag;
 
 namespace {
@@ -115,7 +116,7 @@ TEST(ReadNumberRows, ReadsRowsUpToTheClosingTag)
         std::istringstream in(input);
         std::vector<NumberColumn> columns;
         XMLCrystTag closing;
-        ASSERT_TRUE(ReadNumberRows(in, kinds, columns, closing)) << input;
+        ASSERT_EQ(ReadNumberRows(in, kinds, columns, closing, 2), RowsRead::Complete) << input;
         ASSERT_EQ(columns.size(), 2u);
         EXPECT_EQ(columns[0].integers, (std::vector<long>{1, 2}));
         EXPECT_EQ(columns[1].floats, (std::vector<float>{0.5f, 0.25f}));
@@ -126,7 +127,7 @@ TEST(ReadNumberRows, ReadsRowsUpToTheClosingTag)
     std::istringstream empty("\n  </List>");
     std::vector<NumberColumn> columns;
     XMLCrystTag closing;
-    ASSERT_TRUE(ReadNumberRows(empty, kinds, columns, closing));
+    ASSERT_EQ(ReadNumberRows(empty, kinds, columns, closing, 0), RowsRead::Complete);
     EXPECT_TRUE(columns[0].integers.empty());
     EXPECT_TRUE(columns[1].floats.empty());
 }
@@ -139,11 +140,27 @@ TEST(ReadNumberRows, ReturnsNothingUnlessTheListEndsAtATag)
         std::vector<NumberColumn> columns(1);
         columns[0].floats = {9.f};
         XMLCrystTag closing;
-        EXPECT_FALSE(ReadNumberRows(in, kinds, columns, closing)) << input;
+        EXPECT_EQ(ReadNumberRows(in, kinds, columns, closing, 100), RowsRead::Failed) << input;
         EXPECT_TRUE(!in) << input;
         ASSERT_EQ(columns.size(), 1u) << input;
         EXPECT_EQ(columns[0].floats, std::vector<float>{9.f}) << input;
     }
+}
+
+TEST(ReadNumberRows, StopsAtTheFirstRowBeyondItsLimit)
+{
+    const std::vector<ColumnKind> kinds = {ColumnKind::Float};
+    std::istringstream in("1\n2\n3\n</List>");
+    std::vector<NumberColumn> columns(1);
+    columns[0].floats = {9.f};
+    XMLCrystTag closing;
+    EXPECT_EQ(ReadNumberRows(in, kinds, columns, closing, 2), RowsRead::BeyondLimit);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(columns[0].floats, std::vector<float>{9.f});
+
+    std::istringstream atLimit("1\n2\n3\n</List>");
+    EXPECT_EQ(ReadNumberRows(atLimit, kinds, columns, closing, 3), RowsRead::Complete);
+    EXPECT_EQ(columns[0].floats, (std::vector<float>{1, 2, 3}));
 }
 
 TEST(ForEachChildTag, VisitsChildrenUpToItsOwnEndTag)

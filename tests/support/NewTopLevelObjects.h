@@ -5,8 +5,11 @@
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "model/Crystal.h"
+#include "model/Scatterer.h"
+#include "model/ScatteringPower.h"
 #include "optim/OptimizationObj.h"
 #include "refinable/ObjRegistry.h"
+#include "refinable/RefinableObjRegistries.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,10 +19,7 @@ template <class T>
 class NewMembers {
 public:
     explicit NewMembers(Tessera::ObjRegistry<T>& registry) : registry_(registry), before_(registry.Snapshot()) {}
-    ~NewMembers()
-    {
-        for (T* obj : Created()) delete obj;
-    }
+    ~NewMembers() { DeleteCreated(); }
     NewMembers(const NewMembers&) = delete;
     NewMembers& operator=(const NewMembers&) = delete;
 
@@ -32,6 +32,10 @@ public:
         return created;
     }
     long Count() const { return long(Created().size()); }
+    void DeleteCreated()
+    {
+        for (T* obj : Created()) delete obj;
+    }
 
 private:
     Tessera::ObjRegistry<T>& registry_;
@@ -43,6 +47,11 @@ private:
 // components that no pattern took (read, but never referred to) go after the
 // patterns, which delete their own.
 struct NewTopLevelObjects {
+    // What the objects own (scatterers, powers, components) must go with them.
+    long refinableCount = Tessera::RefinableObjRegistry.GetCount();
+    long powerCount = Tessera::ScatteringPowerRegistry().GetCount();
+    long scattererCount = Tessera::ScattererRegistry().GetCount();
+
     NewMembers<Tessera::Crystal> crystals{Tessera::CrystalRegistry()};
     NewMembers<Tessera::DiffractionDataSingleCrystal> singleCrystalData{Tessera::SingleCrystalDataRegistry()};
     NewMembers<Tessera::PowderPatternComponent> unattachedComponents{Tessera::PowderPatternComponentRegistry()};
@@ -54,4 +63,19 @@ struct NewTopLevelObjects {
         return {crystals.Count(), singleCrystalData.Count(), patterns.Count(), optimizers.Count()};
     }
     long Count() const { return crystals.Count() + singleCrystalData.Count() + patterns.Count() + optimizers.Count(); }
+
+    // Deletes everything made so far, in the destructor's order, and tells
+    // whether every refinable object, scatterer and scattering power made
+    // with it went too.
+    bool DeleteAllAndCheck()
+    {
+        optimizers.DeleteCreated();
+        patterns.DeleteCreated();
+        unattachedComponents.DeleteCreated();
+        singleCrystalData.DeleteCreated();
+        crystals.DeleteCreated();
+        return Tessera::RefinableObjRegistry.GetCount() == refinableCount &&
+               Tessera::ScatteringPowerRegistry().GetCount() == powerCount &&
+               Tessera::ScattererRegistry().GetCount() == scattererCount;
+    }
 };

@@ -52,10 +52,15 @@ Naproxen AddNaproxen(Tessera::Crystal& crystal, float phi, float chi, float psi,
     auto* oxygen = new Tessera::ScatteringPowerAtom("O", "O", 1.5f);
     crystal.AddScatteringPower(carbon);
     crystal.AddScatteringPower(oxygen);
+    // Converted to the base once: a conversion inside the conditional below
+    // makes GCC's sanitizer builds warn of a maybe-uninitialized temporary.
+    Tessera::ScatteringPower* const carbonPower = carbon;
+    Tessera::ScatteringPower* const oxygenPower = oxygen;
     auto* molecule = new Tessera::ZScatterer("Naproxen", crystal, 0.31f, 0.27f, 0.18f, phi, chi, psi);
     for (const Row& row : NaproxenRows()) {
-        molecule->AddAtom(row.name, row.element == 'C' ? carbon : oxygen, row.bond, row.length, row.angle,
-                          row.bondAngle * Degree, row.dihed, row.dihedral * Degree, 1);
+        Tessera::ScatteringPower* const power = row.element == 'C' ? carbonPower : oxygenPower;
+        molecule->AddAtom(row.name, power, row.bond, row.length, row.angle, row.bondAngle * Degree, row.dihed,
+                          row.dihedral * Degree, 1);
     }
     molecule->SetPivotAtom(pivot);
     crystal.AddScatterer(molecule);

@@ -1,16 +1,19 @@
-// Fuzz target of the loader: any bytes load to a result (a failure is no
-// finding) without a crash, a leak or a hang, once into doubles that read
-// their Par and Option children and once through the program's own element
-// table. The emergency save is off, and the objects that an input created are
-// deleted before the next input.
+// Fuzz target of the loader: any bytes load through the program's own element
+// table to a result (a failed load is no finding) without a crash, a leak or
+// a hang. The emergency save is off, reflection lists and profile matrices
+// are kept small, and the objects that an input created are deleted before
+// the next input; anything they leave registered is a finding.
+#include "diffraction/PowderPatternDiffraction.h"
+#include "diffraction/ScatteringData.h"
 #include "io/SaveFile.h"
 #include "refinable/TesseraException.h"
 
 #include "support/NewTopLevelObjects.h"
-#include "support/TopObjectDouble.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -23,19 +26,19 @@ bool NoEmergencySave() { return true; }
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Tessera::SetEmergencySaveFunction(&NoEmergencySave);
+    Tessera::ScatteringData::SetHklTripleLimit(100000);
+    Tessera::PowderPatternDiffraction::SetProfileValueLimit(10000000);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    {
-        TopObjectDoubles doubles;
-        std::istringstream in(text);
-        Tessera::LoadObjectsFromStream(in, doubles.Loaders());
-    }
     NewTopLevelObjects made;
-    std::istringstream in(text);
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Tessera::LoadObjectsFromStream(in);
+    if (!made.DeleteAllAndCheck()) {
+        std::cerr << "objects of the input are still registered after deleting what it made" << std::endl;
+        std::abort();
+    }
     return 0;
 }

@@ -1,20 +1,22 @@
 // Damaged save files: every prefix of a valid file, byte mutations of it and
-// hand-made cases must load to an end (a result, never a hang or a crash).
-// It runs in every build, also where no fuzzer can be built.
+// hand-made cases must load to an end (a result, never a hang or a crash)
+// through the program's own readers, and leave nothing registered once what
+// they made is deleted. It runs in every build, also where no fuzzer can be
+// built.
 #include "io/SaveFile.h"
 #include "io/XMLCrystTag.h"
 #include "model/Crystal.h"
 
+#include "ProgramLoad.h"
 #include "support/ConsoleCapture.h"
 #include "support/FileText.h"
-#include "support/NewTopLevelObjects.h"
 #include "support/ScopedSaveFunction.h"
 #include "support/TagRoundTrip.h"
-#include "support/TopObjectDouble.h"
 #include "vector/Random.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,33 +29,11 @@ bool NoEmergencySave() { return true; }
 
 const std::string seedFile = std::string(ORRERY_TEST_DATA_DIR) + "/io/save-seed.xml";
 
-// Loads the text into fresh registries (emptied again afterwards).
-LoadResult Load(const std::string& text, long* created = nullptr)
-{
-    TopObjectDoubles doubles;
-    std::istringstream in(text);
-    const LoadResult result = LoadObjectsFromStream(in, doubles.Loaders());
-    EXPECT_EQ(result.created, doubles.Count());
-    if (created != nullptr) *created = doubles.Count();
-    return result;
-}
-
-// Loads the text with the program's own element table, deleting what it made.
-LoadResult LoadIntoProgram(const std::string& text, long* created = nullptr)
-{
-    NewTopLevelObjects made;
-    std::istringstream in(text);
-    const LoadResult result = LoadObjectsFromStream(in);
-    EXPECT_EQ(result.created, made.Count());
-    if (created != nullptr) *created = made.Count();
-    return result;
-}
-
 class LoadRobustness : public ::testing::Test {
 protected:
     ScopedSaveFunction noEmergencySave_{&NoEmergencySave};
     ConsoleCapture console_;  // the warnings of damaged input
-    std::string seed_ = ReadFileText(seedFile);
+    std::string seed_ = ReadFileText(CompactSessionFile());
 };
 
 void ExpectTagsRoundTrip(const std::string& text)
@@ -77,48 +57,64 @@ std::string Mutated(std::string text)
     return text;
 }
 
-// The seed with one edit: the first occurrence of `from` replaced by `to`.
-std::string Edited(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 } // namespace
 
-TEST_F(LoadRobustness, TheSeedLoadsAndEveryProperPrefixFails)
+TEST_F(LoadRobustness, TheSeedLoads)
 {
-    ASSERT_GT(seed_.size(), 2000u) << seedFile;
     long created = 0;
-    const LoadResult whole = Load(seed_, &created);
+    const LoadResult whole = LoadIntoProgram(seed_, &created);
     EXPECT_TRUE(whole.ok) << whole.message;
-    EXPECT_EQ(created, 5);  // four top-level elements and the crystal nested in an unknown one
-    for (std::size_t size = 0; size < seed_.size(); ++size) {
-        EXPECT_FALSE(Load(seed_.substr(0, size)).ok) << size;
-    }
-}
-
-TEST_F(LoadRobustness, MutatedFilesEnd)
-{
-    SeedRandom(20261226);
-    for (int i = 0; i < 2000; ++i) {
-        const std::string text = Mutated(seed_);
-        Load(text);
-        ExpectTagsRoundTrip(text);
-    }
+    EXPECT_EQ(created, 4);
     ExpectTagsRoundTrip(seed_);
 }
 
+// The loops run in eighths, so that each part ends well within its time
+// limit in a sanitizer build.
+constexpr int Parts = 8;
+
+// The range of part `part` of `count` items.
+std::pair<std::size_t, std::size_t> PartRange(std::size_t count, int part)
+{
+    const std::size_t size = (count + Parts - 1) / Parts;
+    return {std::min(count, size * part), std::min(count, size * (part + 1))};
+}
+
+void ExpectProperPrefixesFail(const std::string& text, int part)
+{
+    const auto [begin, end] = PartRange(text.size(), part);
+    for (std::size_t size = begin; size < end; ++size) {
+        EXPECT_FALSE(LoadIntoProgram(text.substr(0, size)).ok) << size;
+    }
+}
+
+// Part `part` of 2000 fixed-seed mutations of the text.
+void LoadMutations(const std::string& text, int part)
+{
+    SeedRandom(20261226 + part);
+    for (int i = 0; i < 2000 / Parts; ++i) {
+        const std::string mutated = Mutated(text);
+        LoadIntoProgram(mutated);
+        ExpectTagsRoundTrip(mutated);
+    }
+}
+
+class LoadRobustnessParts : public LoadRobustness, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoadRobustnessParts, EveryProperPrefixFails) { ExpectProperPrefixesFail(seed_, GetParam()); }
+
+TEST_P(LoadRobustnessParts, MutatedFilesEnd) { LoadMutations(seed_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Eighths, LoadRobustnessParts, ::testing::Range(0, Parts));
+
 TEST_F(LoadRobustness, HandMadeDamageEnds)
 {
-    std::string manyAttributes = "<Crystal Name=\"many\"";
+    std::string manyAttributes = "<Crystal Name=\"PbSO4\"";
     for (int i = 0; i < 25; ++i) manyAttributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-    const std::string longValue = "<Crystal Name=\"" + std::string(2 << 20, 'v') + "\"";
+    const std::string longValue = "<Crystal Name=\"PbSO4\" Note=\"" + std::string(2 << 20, 'v') + "\"";
     // Damage whose outcome depends on how the tags fall apart only has to end.
-    for (const std::string& text : {Edited(seed_, "Name=\"Cimetidine\"", "Name=\"Cimetidine"),
-                                    Edited(seed_, "SpaceGroup=\"P 21/c\">", "SpaceGroup=\"P 21/c\"")}) {
-        Load(text);
+    for (const std::string& text : {Edited(seed_, "Name=\"PbSO4\"", "Name=\"PbSO4"),
+                                    Edited(seed_, "SpaceGroup=\"P n m a\">", "SpaceGroup=\"P n m a\"")}) {
+        LoadIntoProgram(text);
         ExpectTagsRoundTrip(text);
     }
     struct Case {
@@ -126,36 +122,51 @@ TEST_F(LoadRobustness, HandMadeDamageEnds)
         bool ok;
     };
     const std::vector<Case> cases = {
-        {Edited(seed_, "<Crystal Name=\"Cimetidine\"", manyAttributes), true},
-        {Edited(seed_, ">0.125<", ">nan<"), true},
-        {Edited(seed_, ">0.125<", ">-inf<"), true},
+        {Edited(seed_, "<Crystal Name=\"PbSO4\"", manyAttributes), true},
+        {Edited(seed_, ">0.1876<", ">nan<"), true},
+        {Edited(seed_, ">0.1876<", ">-inf<"), true},
         {Edited(seed_, "Choice=\"1\"", "Choice=\"99\""), true},
-        {Edited(seed_, "<Crystal Name=\"Cimetidine\"", longValue), true},
-        {Edited(seed_, "Name=\"Cimetidine\"", std::string("Name=\"Cime\0tidine\"", 18)), true},
-        {Edited(seed_, ">0.125<", std::string(">0.1\0<", 6)), false},
+        {Edited(seed_, "<Crystal Name=\"PbSO4\"", longValue), true},
+        {Edited(seed_, "Name=\"Pb1\"", std::string("Name=\"Pb\0\"", 9)), true},
+        {Edited(seed_, ">0.1876<", std::string(">0.1\0<", 6)), false},
     };
     for (const Case& c : cases) {
-        const LoadResult result = Load(c.text);
+        const LoadResult result = LoadIntoProgram(c.text);
         EXPECT_EQ(result.ok, c.ok) << result.message;
         ExpectTagsRoundTrip(c.text);
     }
 }
 
-TEST_F(LoadRobustness, TheProgramsOwnReadersEndOnTheSameDamage)
-{
+// The hand-made seed, with parts the readers do not know, read by the program.
+class SaveSeedRobustness : public ::testing::Test {
+protected:
+    ScopedSaveFunction noEmergencySave_{&NoEmergencySave};
+    ConsoleCapture console_;
+    std::string seed_ = ReadFileText(seedFile);
     // The data set and the powder phase name their crystal "Cimetidine". This
     // one stands in while the file's own crystal is read without its name; a
     // crystal read with it is registered later and taken instead.
-    Crystal cimetidine(10.3f, 18.8f, 6.82f, 1.5707964f, 1.8570697f, 1.5707964f, "P 21/c", "Cimetidine");
+    Crystal cimetidine_{10.3f, 18.8f, 6.82f, 1.5707964f, 1.8570697f, 1.5707964f, "P 21/c", "Cimetidine"};
+};
+
+TEST_F(SaveSeedRobustness, TheSeedLoads)
+{
     long created = 0;
     const LoadResult whole = LoadIntoProgram(seed_, &created);
     EXPECT_TRUE(whole.ok) << whole.message;
-    EXPECT_EQ(created, 5);
-    for (std::size_t size = 0; size < seed_.size(); ++size) {
-        EXPECT_FALSE(LoadIntoProgram(seed_.substr(0, size)).ok) << size;
-    }
-    SeedRandom(20261226);
-    for (int i = 0; i < 2000; ++i) LoadIntoProgram(Mutated(seed_));
+    EXPECT_EQ(created, 5);  // four top-level elements and the crystal nested in an unknown one
+}
+
+class SaveSeedRobustnessParts : public SaveSeedRobustness, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveSeedRobustnessParts, EveryProperPrefixFails) { ExpectProperPrefixesFail(seed_, GetParam()); }
+
+TEST_P(SaveSeedRobustnessParts, MutatedFilesEnd) { LoadMutations(seed_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Eighths, SaveSeedRobustnessParts, ::testing::Range(0, Parts));
+
+TEST_F(SaveSeedRobustness, HandMadeDamageEnds)
+{
     for (const std::string& text :
          {Edited(seed_, "Name=\"Cimetidine\"", "Name=\"Cimetidine"),
           Edited(seed_, "SpaceGroup=\"P 21/c\">", "SpaceGroup=\"P 21/c\""),
