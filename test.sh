@@ -7,20 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev gemmi-dev libxml2-utils clang-14 libclang-rt-14-dev
-  libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri xvfb xauth libwxgtk3.2-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  # sudo resets the environment, so the frontend is passed through env.
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source tools/packages.sh
+ensure_packages "${build_packages[@]}" "${test_packages[@]}"
 
 sanitize=${SANITIZE:-}
 build_dir=build${sanitize:+-$sanitize}

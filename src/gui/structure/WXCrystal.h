@@ -60,11 +60,11 @@ public:
     // Id 2 renames; id 57 rebuilds the space group from the typed symbol.
     bool OnNameFieldEdited(int fieldId) override;
 
-    // Brings the 3-D view's display list up to date; with no view open it
-    // only commits the pending input. On the GUI thread it compiles with the
-    // given box. A worker instead has the GUI thread compile with the view's
-    // own limits and waits until that is done, the view closes or the program
-    // is closing; it must hold no DisplayCacheGuard.
+    // Brings the 3-D view's display list up to date; nothing at all while no
+    // view is open. On the GUI thread it commits the pending input and
+    // compiles with the given box. A worker instead has the GUI thread compile
+    // with the view's own limits and waits until that is done, the view closes
+    // or the program is closing; it must hold no DisplayCacheGuard.
     void RebuildCrystalDisplayList(bool onlyIndependent, float xMin, float xMax, float yMin,
                                    float yMax, float zMin, float zMax);
     // The lock held while the list is compiled or replayed: waits until it is

@@ -72,13 +72,15 @@ void WXCrystal::OnMenuOpen3DView(wxCommandEvent&)
 void WXCrystal::RebuildCrystalDisplayList(bool onlyIndependent, float xMin, float xMax, float yMin,
                                           float yMax, float zMin, float zMax)
 {
-    CommitPendingInput();
     if (!IsGuiThread()) {
         // The worker's box is not used: the view compiles with its own limits.
         RequestCompileAndWait();
         return;
     }
+    // With no view there is no list, and a refresh (after a load, say) must
+    // not take over the user's typing: nothing is committed then.
     if (crystalView_ == nullptr) return;
+    CommitPendingInput();
     CompileDisplayList(onlyIndependent, xMin, xMax, yMin, yMax, zMin, zMax);
 }
 

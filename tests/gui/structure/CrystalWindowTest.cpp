@@ -3,6 +3,7 @@
 #include "ShownCrystal.h"
 
 #include "gui/WXCrystMenuBar.h"
+#include "gui/WXFieldOption.h"
 #include "support/ConsoleCapture.h"
 #include "support/FileText.h"
 #include "support/MessageRecorder.h"
@@ -11,6 +12,7 @@
 
 #include <gemmi/symmetry.hpp>
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 
@@ -37,6 +39,17 @@ std::string MenuTexts(const wxMenu& menu)
         EXPECT_FALSE(item->IsCheckable());
     }
     return texts;
+}
+
+// What the option fields of the window show, in order.
+std::vector<std::string> ShownOptions(wxWindow* window)
+{
+    std::vector<std::string> shown;
+    for (wxWindow* child : window->GetChildren()) {
+        if (dynamic_cast<WXFieldOption*>(child) == nullptr) continue;
+        shown.push_back(static_cast<wxChoice*>(GuiTest::FieldControl(child))->GetStringSelection().utf8_string());
+    }
+    return shown;
 }
 
 // The crystal's element as it writes it.
@@ -98,7 +111,9 @@ TEST(CrystalWindow, SpaceGroupFieldRebuildsTheGroupOrKeepsIt)
         correction.SetChoice(0);
         enantiomer.SetChoice(1);
         window->ReadModel();
+        EXPECT_EQ(ShownOptions(window), (std::vector<std::string>{"No", "Yes"}));
     };
+    const std::vector<std::string> defaults = {"Yes", "No"};
 
     chooseNonDefaults();
     GuiTest::EnterText(window->GetSpaceGroupField(), "P4/mmm");
@@ -107,6 +122,7 @@ TEST(CrystalWindow, SpaceGroupFieldRebuildsTheGroupOrKeepsIt)
     for (int i = 3; i < 6; ++i) EXPECT_EQ(GuiTest::FieldText(window->GetCellField(i)), "90.000000");
     EXPECT_EQ(correction.GetChoice(), 1);
     EXPECT_EQ(enantiomer.GetChoice(), 0);
+    EXPECT_EQ(ShownOptions(window), defaults);
     const gemmi::SpaceGroup* reference = gemmi::find_spacegroup_by_name("P4/mmm");
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(reference->crystal_system(), gemmi::CrystalSystem::Tetragonal);
@@ -124,6 +140,7 @@ TEST(CrystalWindow, SpaceGroupFieldRebuildsTheGroupOrKeepsIt)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(shown.crystal->LatticePar(i), before[i]);
     EXPECT_EQ(correction.GetChoice(), 1);
     EXPECT_EQ(enantiomer.GetChoice(), 0);
+    EXPECT_EQ(ShownOptions(window), defaults);
     ASSERT_FALSE(MessageRecorder::Messages().empty());
     EXPECT_NE(MessageRecorder::Messages().back().find("Q9"), std::string::npos);
 }

@@ -34,6 +34,11 @@ struct Structure {
     const char* cation;
 };
 
+void PrintTo(const Structure& s, std::ostream* out)
+{
+    *out << s.cation << "Cl, " << s.symbol << ", a = " << s.a;
+}
+
 // The distance that the report's table gives between the two atoms.
 double ReportedDistance(const std::string& report, const std::string& from, const std::string& to)
 {
@@ -68,6 +73,20 @@ double GemmiNearestDistance(const Structure& s)
     return cell.find_nearest_image(cation, anion, gemmi::Asu::Any).dist();
 }
 
+// The main window, its About box answered, and the crystal that its "New
+// Crystal" made (null when it made none).
+WXCrystMainFrame* StartWithNewCrystal(NewMembers<Crystal>& created, Crystal*& crystal)
+{
+    WXCrystMainFrame* frame = nullptr;
+    {
+        AcceptMessages about;
+        frame = StartApplication();
+    }
+    GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_NEW_CRYSTAL);
+    crystal = created.Count() == 1 ? created.Created()[0] : nullptr;
+    return frame;
+}
+
 } // namespace
 
 // A cell field's limits menu (id 6) is handled by the field: it must not
@@ -75,17 +94,13 @@ double GemmiNearestDistance(const Structure& s)
 TEST(MainWindowCrystal, CellFieldLimitsMenuStaysInTheField)
 {
     NewMembers<Crystal> created(CrystalRegistry());
-    WXCrystMainFrame* frame = nullptr;
-    {
-        AcceptMessages about;
-        frame = StartApplication();
-    }
-    GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_NEW_CRYSTAL);
-    ASSERT_EQ(created.Count(), 1);
-    auto* window = WindowOf<WXCrystal>(*created.Created()[0]);
+    Crystal* made = nullptr;
+    WXCrystMainFrame* frame = StartWithNewCrystal(created, made);
+    ASSERT_NE(made, nullptr);
+    Crystal& crystal = *made;
+    auto* window = WindowOf<WXCrystal>(crystal);
     ASSERT_NE(window, nullptr);
     const long patterns = PowderPatternRegistry().GetCount();
-    Crystal& crystal = *created.Created()[0];
     char minimum[32];
     std::snprintf(minimum, sizeof minimum, "%f",
                   double(crystal.GetPar(crystal.FindPar(&crystal.GetCellValueRef(0))).GetDisplayMin()));
@@ -105,14 +120,10 @@ TEST_P(ThroughWindows, ReportGivesTheCationAnionDistance)
 {
     const Structure s = GetParam();
     NewMembers<Crystal> created(CrystalRegistry());
-    WXCrystMainFrame* frame = nullptr;
-    {
-        AcceptMessages about;
-        frame = StartApplication();
-    }
-    GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_NEW_CRYSTAL);
-    ASSERT_EQ(created.Count(), 1);
-    Crystal& crystal = *created.Created()[0];
+    Crystal* made = nullptr;
+    WXCrystMainFrame* frame = StartWithNewCrystal(created, made);
+    ASSERT_NE(made, nullptr);
+    Crystal& crystal = *made;
     auto* window = WindowOf<WXCrystal>(crystal);
     ASSERT_NE(window, nullptr);
     const std::string name = std::string(s.cation) + "Cl";

@@ -137,38 +137,48 @@ TEST(NewScatterer, CancelledOrRefusedPolyhedronAddsNothing)
     EXPECT_EQ(shown.crystal->GetScattererCount(), 0);
 }
 
-TEST(NewScatterer, OctahedronWithTheDefaultLength)
-{
-    PolyhedronCrystal shown;
-    shown.AddPolyhedron(ID_CRYSTAL_MENU_ADD_OCTAHEDRON, "1");
-    ASSERT_NE(shown.LastPolyhedron(), nullptr);
-    gemmi::Position centre;
-    std::vector<gemmi::Position> corners;
-    shown.Measure(*shown.LastPolyhedron(), centre, corners);
-    ASSERT_EQ(corners.size(), 6u);
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        EXPECT_NEAR(centre.dist(corners[i]), 1.0, 1e-4);
-        for (std::size_t j = i + 1; j < corners.size(); ++j) {
-            const double angle = gemmi::calculate_angle(corners[i], centre, corners[j]) * Degrees;
-            EXPECT_NEAR(std::min(std::abs(angle - 90), std::abs(angle - 180)), 0, 0.01) << angle;
-        }
-    }
-}
+namespace {
 
-TEST(NewScatterer, TetrahedronAtOnePointFive)
+// An ideal shape added from the menu, measured: every corner at `length`
+// from the centre, every corner-centre-corner angle one of `angles`
+// (degrees), and, when given, every corner-corner distance `edge`.
+struct ShapeCase {
+    int id;
+    const char* length;
+    std::size_t corners;
+    std::vector<double> angles;
+    double edge;
+};
+
+} // namespace
+
+TEST(NewScatterer, PolyhedraHaveTheirIdealGeometry)
 {
-    PolyhedronCrystal shown;
-    shown.AddPolyhedron(ID_CRYSTAL_MENU_ADD_TETRAHEDRON, "1.5");
-    ASSERT_NE(shown.LastPolyhedron(), nullptr);
-    gemmi::Position centre;
-    std::vector<gemmi::Position> corners;
-    shown.Measure(*shown.LastPolyhedron(), centre, corners);
-    ASSERT_EQ(corners.size(), 4u);
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        EXPECT_NEAR(centre.dist(corners[i]), 1.5, 1e-4);
-        for (std::size_t j = i + 1; j < corners.size(); ++j) {
-            EXPECT_NEAR(corners[i].dist(corners[j]), 2.4495, 1e-4);
-            EXPECT_NEAR(gemmi::calculate_angle(corners[i], centre, corners[j]) * Degrees, 109.4712, 0.01);
+    const ShapeCase cases[] = {
+        {ID_CRYSTAL_MENU_ADD_OCTAHEDRON, "1", 6, {90, 180}, 0},
+        {ID_CRYSTAL_MENU_ADD_TETRAHEDRON, "1.5", 4, {109.4712}, 2.4495},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        PolyhedronCrystal shown;
+        shown.AddPolyhedron(c.id, c.length);
+        ASSERT_NE(shown.LastPolyhedron(), nullptr);
+        gemmi::Position centre;
+        std::vector<gemmi::Position> corners;
+        shown.Measure(*shown.LastPolyhedron(), centre, corners);
+        ASSERT_EQ(corners.size(), c.corners);
+        const double length = std::strtod(c.length, nullptr);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            EXPECT_NEAR(centre.dist(corners[i]), length, 1e-4);
+            for (std::size_t j = i + 1; j < corners.size(); ++j) {
+                if (c.edge > 0) {
+                    EXPECT_NEAR(corners[i].dist(corners[j]), c.edge, 1e-4);
+                }
+                const double angle = gemmi::calculate_angle(corners[i], centre, corners[j]) * Degrees;
+                double off = 360;
+                for (double expected : c.angles) off = std::min(off, std::abs(angle - expected));
+                EXPECT_LT(off, 0.01) << angle;
+            }
         }
     }
 }
