@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 using namespace Tessera;
@@ -41,9 +40,15 @@ struct LoadedExample {
     MonteCarloObj* optimizer = nullptr;
 };
 
-std::string WithoutDate(const std::string& text)
+// The text with the value of the root's Date attribute left out.
+std::string WithoutDate(std::string text)
 {
-    return std::regex_replace(text, std::regex("Date=\"[^\"]*\""), "Date=\"\"");
+    const std::size_t start = text.find("Date=\"");
+    if (start == std::string::npos) return text;
+    const std::size_t valueStart = start + 6;
+    const std::size_t end = text.find('"', valueStart);
+    if (end != std::string::npos) text.erase(valueStart, end - valueStart);
+    return text;
 }
 
 } // namespace

@@ -360,7 +360,11 @@ TEST(WXCrystMainFrame, ClosingDuringARunWaitsForItsEndWithTheLoopRunning)
             const bool optimizing = run.optimizer.IsOptimizing();
             if (!optimizing && !runEnded) runEnded = Clock::now();
             GuiTest::Pump(5);
-            if (!app.alive && optimizing && run.optimizer.IsOptimizing()) destroyedDuringRun = true;
+            const bool stillOptimizing = run.optimizer.IsOptimizing();
+            if (!app.alive && optimizing && stillOptimizing) destroyedDuringRun = true;
+            // The run may end and the window go within one pump, which can be
+            // slow while the worker's refresh requests queue up.
+            if (!stillOptimizing && !runEnded) runEnded = Clock::now();
         }
         EXPECT_FALSE(app.alive) << "force " << force;
         EXPECT_FALSE(destroyedDuringRun);

@@ -6,11 +6,16 @@
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WindowIds.h"
+#include "diffraction/PowderPattern.h"
 #include "io/XMLCrystTag.h"
+#include "model/Atom.h"
+#include "model/Crystal.h"
+#include "model/ScatteringPowerAtom.h"
 #include "refinable/RefParType.h"
 #include "refinable/RefinableObj.h"
 #include "support/ConsoleCapture.h"
 #include "support/FileText.h"
+#include "support/NewTopLevelObjects.h"
 #include "support/gui/GuiTestTools.h"
 #include "support/gui/ScriptedPrompts.h"
 
@@ -155,8 +160,8 @@ TEST(WXRefinableObj, ReadModelRefreshesAtOnceOnTheGuiThreadAndPostsOneRequestPer
 
 TEST(WXRefinableObj, FixAllAndUnfixAllReachSubObjectsAndTheFieldsShowIt)
 {
+    Toy sub("sub"); // outlives the toy, which tells it when it goes
     ToyFrame f;
-    Toy sub("sub");
     f.toy.Adopt(sub);
     auto* window = new ToyWindow(f.frame, &f.toy);
     ASSERT_TRUE(window->FieldShowsRefined());
@@ -235,4 +240,48 @@ TEST(WXRefinableObj, SavesAndLoadsTheObjectsOwnElementAndRefusesOthers)
         GuiTest::SendCommand(window, wxEVT_MENU, Tessera::ID_MENU_LOAD_XML);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(WXRefinableObj, ACrystalSavedAndLoadedAloneKeepsItsAtomAndRefusesAPatternFile)
+{
+    NewTopLevelObjects made;
+    auto* crystal = new Tessera::Crystal(5, 6, 7, 1.5707964f, 1.5707964f, 1.5707964f, "P 1", "one atom");
+    auto* power = new Tessera::ScatteringPowerAtom("O", "O", 1.5f);
+    crystal->AddScatteringPower(power);
+    crystal->AddScatterer(new Tessera::Atom(0.125f, 0.25f, 0.5f, "O1", power));
+    auto* pattern = new Tessera::PowderPattern;
+    pattern->SetName("a pattern");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "crystal");
+    frame->Show();
+    auto* window = dynamic_cast<wxWindow*>(crystal->WXCreate(frame));
+    ASSERT_NE(window, nullptr);
+    const std::string path = std::filesystem::absolute("crystal.xml").string();
+    const std::string patternPath = std::filesystem::absolute("pattern.xml").string();
+    {
+        std::ofstream out(patternPath);
+        pattern->WriteXML(out, 0);
+    }
+    {
+        ScriptedPrompts prompts;
+        prompts.ExpectFilePath("Choose a file", "*.xml", path, wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
+            .ExpectFilePath("Choose a file", "*.xml", path, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        GuiTest::SendCommand(window, wxEVT_MENU, Tessera::ID_MENU_SAVE_XML);
+        crystal->GetScatterer(0).GetPar(0).MoveTo(0.75f);
+        GuiTest::SendCommand(window, wxEVT_MENU, Tessera::ID_MENU_LOAD_XML);
+    }
+    ASSERT_EQ(crystal->GetScattererCount(), 1);
+    Tessera::Scatterer& atom = crystal->GetScatterer(0);
+    EXPECT_EQ(atom.GetName(), "O1");
+    EXPECT_FLOAT_EQ(atom.GetX(), 0.125f);
+    EXPECT_FLOAT_EQ(atom.GetZ(), 0.5f);
+    {
+        ScriptedPrompts prompts;
+        prompts.ExpectFilePath("Choose a file", "*.xml", patternPath, wxFD_OPEN | wxFD_FILE_MUST_EXIST)
+            .ExpectMessage("The file " + patternPath + " holds a \"PowderPattern\" element, not a \"Crystal\"",
+                           "Whooops");
+        GuiTest::SendCommand(window, wxEVT_MENU, Tessera::ID_MENU_LOAD_XML);
+    }
+    EXPECT_EQ(&crystal->GetScatterer(0), &atom) << "the atom is kept";
+    frame->Destroy();
+    GuiTest::Pump();
 }
