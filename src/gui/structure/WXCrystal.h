@@ -13,8 +13,8 @@ namespace Tessera {
 class Crystal;
 class DisplayListHandover;
 class WXFieldName;
-class WXGLCrystalCanvas;
 class WXFieldRefPar;
+class WXGLCrystalCanvas;
 
 // The crystal window's own ids.
 enum CrystalWindowId : int {
