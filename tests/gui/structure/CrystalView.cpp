@@ -51,8 +51,13 @@ WXGLCrystalCanvas* Open3DView(WXCrystal& window, int side)
     EXPECT_NE(canvas, nullptr);
     if (canvas == nullptr) return nullptr;
     canvas->GetParent()->SetClientSize(side, side);
-    EXPECT_TRUE(GuiTest::WaitFor([&] { return canvas->GetClientSize() == wxSize(side, side); }));
+    // The first paint initialises the view (and resets its rotation): keys
+    // and drags count only after it, at the final size.
+    EXPECT_TRUE(GuiTest::WaitFor([&] {
+        return canvas->GetClientSize() == wxSize(side, side) && canvas->GetFramesShown() > 0;
+    }));
     GuiTest::Pump(50);
+    EXPECT_EQ(canvas->GetClientSize(), wxSize(side, side));
     return canvas;
 }
 

@@ -74,7 +74,9 @@ TEST(CrystalViewPicture, TheSideFacingTheViewerFollowsKeysAndDrags)
         if (canvas == nullptr) return wxRealPoint(-1, -1);
         cube.SetColourAndUpdate(canvas, 1, 0, 0);
         act(canvas);
-        const wxRealPoint centroid = Centroid(canvas->CaptureFrame(), IsReddish);
+        const wxImage image = canvas->CaptureFrame();
+        EXPECT_EQ(image.GetSize(), wxSize(480, 480));
+        const wxRealPoint centroid = Centroid(image, IsReddish);
         Close3DView(*cube.window);
         return centroid;
     };
