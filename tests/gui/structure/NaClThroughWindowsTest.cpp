@@ -74,18 +74,31 @@ double GemmiNearestDistance(const Structure& s)
 }
 
 // The main window, its About box answered, and the crystal that its "New
-// Crystal" made (null when it made none).
-WXCrystMainFrame* StartWithNewCrystal(NewMembers<Crystal>& created, Crystal*& crystal)
-{
-    WXCrystMainFrame* frame = nullptr;
+// Crystal" command made; the window goes first, then the crystal.
+struct MainWindowWithCrystal {
+    MainWindowWithCrystal()
     {
-        AcceptMessages about;
-        frame = StartApplication();
+        {
+            AcceptMessages about;
+            frame = StartApplication();
+        }
+        GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_NEW_CRYSTAL);
+        if (created.Count() == 1) crystal = created.Created()[0];
+        if (crystal != nullptr) window = WindowOf<WXCrystal>(*crystal);
     }
-    GuiTest::SendCommand(frame, wxEVT_MENU, ID_MAIN_MENU_NEW_CRYSTAL);
-    crystal = created.Count() == 1 ? created.Created()[0] : nullptr;
-    return frame;
-}
+    ~MainWindowWithCrystal()
+    {
+        frame->Destroy();
+        GuiTest::Pump(10);
+    }
+    MainWindowWithCrystal(const MainWindowWithCrystal&) = delete;
+    MainWindowWithCrystal& operator=(const MainWindowWithCrystal&) = delete;
+
+    NewMembers<Crystal> created{CrystalRegistry()};
+    WXCrystMainFrame* frame = nullptr;
+    Crystal* crystal = nullptr;
+    WXCrystal* window = nullptr;
+};
 
 } // namespace
 
@@ -93,13 +106,10 @@ WXCrystMainFrame* StartWithNewCrystal(NewMembers<Crystal>& created, Crystal*& cr
 // climb to the main window, where id 6 makes a new powder pattern.
 TEST(MainWindowCrystal, CellFieldLimitsMenuStaysInTheField)
 {
-    NewMembers<Crystal> created(CrystalRegistry());
-    Crystal* made = nullptr;
-    WXCrystMainFrame* frame = StartWithNewCrystal(created, made);
-    ASSERT_NE(made, nullptr);
-    Crystal& crystal = *made;
-    auto* window = WindowOf<WXCrystal>(crystal);
-    ASSERT_NE(window, nullptr);
+    MainWindowWithCrystal app;
+    ASSERT_NE(app.window, nullptr);
+    Crystal& crystal = *app.crystal;
+    WXCrystal* window = app.window;
     const long patterns = PowderPatternRegistry().GetCount();
     char minimum[32];
     std::snprintf(minimum, sizeof minimum, "%f",
@@ -110,8 +120,6 @@ TEST(MainWindowCrystal, CellFieldLimitsMenuStaysInTheField)
         GuiTest::SendCommand(window->GetCellField(0), wxEVT_MENU, ID_REFPAR_SET_LIMITS);
     }
     EXPECT_EQ(PowderPatternRegistry().GetCount(), patterns);
-    frame->Destroy();
-    GuiTest::Pump(10);
 }
 
 class ThroughWindows : public ::testing::TestWithParam<Structure> {};
@@ -119,13 +127,10 @@ class ThroughWindows : public ::testing::TestWithParam<Structure> {};
 TEST_P(ThroughWindows, ReportGivesTheCationAnionDistance)
 {
     const Structure s = GetParam();
-    NewMembers<Crystal> created(CrystalRegistry());
-    Crystal* made = nullptr;
-    WXCrystMainFrame* frame = StartWithNewCrystal(created, made);
-    ASSERT_NE(made, nullptr);
-    Crystal& crystal = *made;
-    auto* window = WindowOf<WXCrystal>(crystal);
-    ASSERT_NE(window, nullptr);
+    MainWindowWithCrystal app;
+    ASSERT_NE(app.window, nullptr);
+    Crystal& crystal = *app.crystal;
+    WXCrystal* window = app.window;
     const std::string name = std::string(s.cation) + "Cl";
     GuiTest::EnterText(TitleField(window), name);
     GuiTest::EnterText(window->GetCellField(0), std::to_string(s.a));
@@ -153,9 +158,6 @@ TEST_P(ThroughWindows, ReportGivesTheCationAnionDistance)
     const double reference = GemmiNearestDistance(s);
     EXPECT_NEAR(ReportedDistance(report, std::string(s.cation) + "1", "Cl1"), reference, 0.001);
     EXPECT_NEAR(reference, s.a * std::sqrt(3.0) / (s.symbol[0] == 'F' ? 2 * std::sqrt(3.0) : 2), 1e-4);
-
-    frame->Destroy();
-    GuiTest::Pump(10);
 }
 
 INSTANTIATE_TEST_SUITE_P(RockSaltAndCaesiumChloride, ThroughWindows,
