@@ -95,6 +95,9 @@ public:
 
     // GetAttachedCrystal needs one.
     bool HasAttachedCrystal() const { return crystal != nullptr; }
+    // The value behind the "Global Biso" parameter, for windows that find
+    // parameters by value address.
+    const float* GetGlobalBisoAddress() const { return &globalBiso; }
     Crystal& GetAttachedCrystal() { return *crystal; }
     const Crystal& GetAttachedCrystal() const { return *crystal; }
 

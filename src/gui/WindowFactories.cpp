@@ -5,11 +5,20 @@
 #include "gui/WXOptimizationPlaceholder.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
+#include "gui/data/WXDiffractionSingleCrystal.h"
+#include "gui/data/WXRadiation.h"
+#include "gui/data/WXPowderPattern.h"
+#include "gui/data/WXPowderPatternBackground.h"
+#include "gui/data/WXPowderPatternDiffraction.h"
 #include "gui/structure/WXStructureWindowFactory.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "model/DrawSink.h"
 #include "model/gl/GlDrawSink.h"
 #include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternBackground.h"
+#include "diffraction/PowderPatternDiffraction.h"
+#include "diffraction/Radiation.h"
+#include "diffraction/TextureMarchDollase.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationWindowPeer.h"
 #include "refinable/WindowPeer.h"
@@ -36,6 +45,19 @@ WindowPeer* MakeGenericWindow(wxWindow* parent, T* obj)
     return new WXRefinableObj(parent, obj);
 }
 
+// The window class W of an object of type T.
+template <class W, class T>
+WindowPeer* MakeWindow(wxWindow* parent, T* obj)
+{
+    return new W(parent, obj);
+}
+
+WindowPeer* MakeTexturePhaseRow(wxWindow* parent, TexturePhaseMarchDollase* phase,
+                                TextureMarchDollase* texture)
+{
+    return new WXTexturePhaseMarchDollase(parent, phase, texture);
+}
+
 OptimizationWindowPeer* MakeMonteCarloWindow(wxWindow* parent, MonteCarloObj* optimizer)
 {
     return new WXOptimizationPlaceholder(parent, optimizer);
@@ -54,8 +76,12 @@ void InstallWindowFactories()
     RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;
     InstallRegistryWindowFactories();
     StructureWindowHook = &structureWindows;
-    PowderPatternWindowHook = &MakeGenericWindow<PowderPattern>;
-    SingleCrystalWindowHook = &MakeGenericWindow<DiffractionDataSingleCrystal>;
+    PowderPatternWindowHook = &MakeWindow<WXPowderPattern, PowderPattern>;
+    PowderPatternBackgroundWindowHook = &MakeWindow<WXPowderPatternBackground, PowderPatternBackground>;
+    PowderPatternDiffractionWindowHook = &MakeWindow<WXPowderPatternDiffraction, PowderPatternDiffraction>;
+    TexturePhaseWindowHook = &MakeTexturePhaseRow;
+    SingleCrystalWindowHook = &MakeSingleCrystalWindow;
+    RadiationWindowHook = &MakeRadiationWindow;
     MonteCarloWindowHook = &MakeMonteCarloWindow;
 }
 

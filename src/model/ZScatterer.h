@@ -44,6 +44,8 @@ public:
     const std::string& GetObjectType() const;
     const std::string& GetName() const { return name_; }
     void SetName(const std::string& name) { name_ = name; }
+    // For the row window's name field, which writes the name directly.
+    std::string& GetNameRef() { return name_; }
     ZScatterer& GetOwner() { return *owner_; }
     const ZScatterer& GetOwner() const { return *owner_; }
 

@@ -4,6 +4,8 @@
 #include "gui/structure/WXCrystal.h"
 #include "gui/structure/WXScatterer.h"
 #include "gui/structure/WXScatteringPowerAtom.h"
+#include "gui/structure/WXZAtom.h"
+#include "gui/structure/WXZScatterer.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
@@ -29,12 +31,12 @@ WindowPeer* WXStructureWindowFactory::CreateWXScatteringPowerAtom(wxWindow* pare
 
 WindowPeer* WXStructureWindowFactory::CreateWXZScatterer(wxWindow* parent, ZScatterer* scatterer)
 {
-    return new WXScatterer(parent, scatterer);
+    return new WXZScatterer(parent, scatterer);
 }
 
-WindowPeer* WXStructureWindowFactory::CreateWXZAtom(wxWindow*, ZAtom*)
+WindowPeer* WXStructureWindowFactory::CreateWXZAtom(wxWindow* parent, ZAtom* row)
 {
-    return nullptr;
+    return new WXZAtom(parent, row);
 }
 
 WindowPeer* WXStructureWindowFactory::CreateWXCrystal(wxWindow* parent, Crystal* crystal)

@@ -107,18 +107,6 @@ TEST(AtomWindow, DummyGetsAnOccupancyFieldWithItsPower)
 
 namespace {
 
-// A crystal window that counts the refresh requests it handles.
-class CountingCrystalWindow : public WXCrystal {
-public:
-    using WXCrystal::WXCrystal;
-    void OnRefreshRequest() override
-    {
-        ++requests;
-        WXCrystal::OnRefreshRequest();
-    }
-    int requests = 0;
-};
-
 class CountingWindows : public WXStructureWindowFactory {
 public:
     WindowPeer* CreateWXCrystal(wxWindow* parent, Crystal* crystal) override

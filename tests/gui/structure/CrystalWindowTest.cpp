@@ -300,14 +300,7 @@ TEST(CrystalWindow, DeletingAShownCrystalWithAnAtomAndAPolyhedron)
     shown.AddPower("Fe", "Fe");
     shown.AddPower("O", "O");
     shown.AddAtom("Fe1", 0);
-    {
-        const std::vector<std::string> entries = PowerEntries(*shown.crystal);
-        ScriptedPrompts prompts;
-        prompts.ExpectChoice("Central atom type (ScatteringPower):", "Choose", entries, 0);
-        prompts.ExpectChoice("Corner atom type (ScatteringPower):", "Choose", entries, 1);
-        prompts.ExpectText("Bond length", "Enter bond length (Angstroems)", "1", "2");
-        ChooseMenuItem(shown.Window(), ID_CRYSTAL_MENU_ADD_OCTAHEDRON);
-    }
+    shown.AddPolyhedron(ID_CRYSTAL_MENU_ADD_OCTAHEDRON);
     ASSERT_EQ(shown.crystal->GetScattererCount(), 2);
     wxWindow* crystalList = shown.Window()->GetParent();
     delete shown.crystal;

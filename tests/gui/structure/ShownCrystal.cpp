@@ -36,6 +36,16 @@ Atom& AddAtomThroughWindow(Crystal& crystal, const std::string& name, int powerI
     return atom;
 }
 
+void ShownCrystal::AddPolyhedron(int id)
+{
+    const std::vector<std::string> entries = PowerEntries(*crystal);
+    ScriptedPrompts prompts;
+    prompts.ExpectChoice("Central atom type (ScatteringPower):", "Choose", entries, 0);
+    prompts.ExpectChoice("Corner atom type (ScatteringPower):", "Choose", entries, 1);
+    prompts.ExpectText("Bond length", "Enter bond length (Angstroems)", "1", "2");
+    ChooseMenuItem(Window(), id);
+}
+
 std::vector<std::string> PowerEntries(const Crystal& crystal)
 {
     std::vector<std::string> entries;

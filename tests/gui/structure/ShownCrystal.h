@@ -85,11 +85,26 @@ public:
 
     Tessera::ScatteringPowerAtom& AddPower(const std::string& name, const std::string& symbol);
     Tessera::Atom& AddAtom(const std::string& name, int powerIndex);
+    // A polyhedron through the crystal window's item `id`: power 0 at the
+    // centre, power 1 at the corners, bond length 2.
+    void AddPolyhedron(int id);
 
     Tessera::Crystal* crystal;
 
 private:
     wxWeakRef<wxFrame> frame_;
+};
+
+// A crystal window that counts the refresh requests it handles.
+class CountingCrystalWindow : public Tessera::WXCrystal {
+public:
+    using Tessera::WXCrystal::WXCrystal;
+    void OnRefreshRequest() override
+    {
+        ++requests;
+        Tessera::WXCrystal::OnRefreshRequest();
+    }
+    int requests = 0;
 };
 
 // A power added through the crystal window's "Add Atomic Scattering Power",
