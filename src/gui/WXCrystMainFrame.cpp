@@ -6,6 +6,7 @@
 #include "gui/Prompts.h"
 #include "gui/WindowIds.h"
 #include "gui/data/RunRegistry.h"
+#include "gui/structure/DisplayListHandover.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternComponent.h"
@@ -216,6 +217,8 @@ void WXCrystMainFrame::OnClose(wxCloseEvent& event)
         Destroy();
         return;
     }
+    // A worker waiting for a 3-D view's compile must see the stop request.
+    DisplayListHandover::SetClosing();
     for (OptimizationObj* optimizer : OptimizationObjRegistry.Snapshot()) {
         if (optimizer->IsOptimizing()) optimizer->RequestStop();
     }

@@ -12,6 +12,8 @@
 #include "gui/data/WXRadiation.h"
 #include "gui/structure/WXStructureWindowFactory.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
+#include "model/DrawSink.h"
+#include "model/gl/GlDrawSink.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternBackground.h"
 #include "diffraction/PowderPatternDiffraction.h"
@@ -61,6 +63,9 @@ WindowPeer* MakeTexturePhaseRow(wxWindow* parent, TexturePhaseMarchDollase* phas
 void InstallWindowFactories()
 {
     static WXStructureWindowFactory structureWindows;
+    // The 3-D views draw the model through OpenGL.
+    static GlDrawSink glDrawing;
+    SetDrawSink(&glDrawing);
     ParFieldWindowHook = &MakeParameterField;
     OptionFieldWindowHook = &MakeOptionField;
     RefinableObjWindowHook = &MakeGenericWindow<RefinableObj>;

@@ -6,8 +6,10 @@
 #include "gui/WXCrystMenuBar.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WindowIds.h"
+#include "gui/structure/DisplayListHandover.h"
 #include "gui/structure/ParameterByValue.h"
 #include "gui/structure/ShowWhooops.h"
+#include "gui/structure/WXGLCrystalCanvas.h"
 #include "model/Crystal.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPowerAtom.h"
@@ -54,7 +56,8 @@ WXCrystObjBasic* AsChildWindow(RegistryWindowPeer* peer)
 } // namespace
 
 WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
-    : WXRefinableObj(parent, crystal), crystal_(crystal)
+    : WXRefinableObj(parent, crystal), crystal_(crystal),
+      handover_(std::make_shared<DisplayListHandover>())
 {
     titleField->SetForegroundColour(wxColour(255, 0, 0));
     AddMenus();
@@ -158,15 +161,6 @@ bool WXCrystal::OnNameFieldEdited(int fieldId)
     return true;
 }
 
-void WXCrystal::RebuildCrystalDisplayList(bool, float, float, float, float, float, float)
-{
-    // The pending edit is committed so that the list draws it. With no view
-    // open there is no list, and nothing is committed: a refresh of the
-    // crystal (after a Load, say) must not take over the user's typing.
-    if (crystalView_ == nullptr) return;
-    CommitPendingInput();
-}
-
 void WXCrystal::OnMenuWriteTextReport(wxCommandEvent&)
 {
     CommitPendingInput();
@@ -227,8 +221,6 @@ void WXCrystal::OnMenuDeleteScatterer(wxCommandEvent&)
     crystal_->WriteXML(std::cout, 0);
     Layout();
 }
-
-void WXCrystal::OnMenuOpen3DView(wxCommandEvent&) {}
 
 void WXCrystal::OnMenuNoOp(wxCommandEvent&) {}
 

@@ -6,12 +6,15 @@
 #include "gui/WXRefinableObj.h"
 
 #include <atomic>
+#include <memory>
 
 namespace Tessera {
 
 class Crystal;
+class DisplayListHandover;
 class WXFieldName;
 class WXFieldRefPar;
+class WXGLCrystalCanvas;
 
 // The crystal window's own ids.
 enum CrystalWindowId : int {
@@ -39,9 +42,16 @@ enum CrystalWindowId : int {
     ID_CRYSTAL_SPACEGROUP = 57,
 };
 
+// Set by the GUI thread after each compile of a view's display list, cleared
+// by a worker before it asks for one. The waits themselves go through each
+// window's DisplayListHandover.
+extern std::atomic<bool> CrystalDisplayListReady;
+
 class WXCrystal : public WXRefinableObj {
 public:
     WXCrystal(wxWindow* parent, Crystal* crystal);
+    // Destroys an open 3-D view first, then ends every worker's wait for it.
+    ~WXCrystal() override;
 
     // The fields' copy, then the display list brought up to date.
     void ReadModel() override;
@@ -50,10 +60,22 @@ public:
     // Id 2 renames; id 57 rebuilds the space group from the typed symbol.
     bool OnNameFieldEdited(int fieldId) override;
 
-    // Brings the 3-D view's display list up to date, after committing the
-    // pending input; nothing at all while no view is open.
+    // Brings the 3-D view's display list up to date; nothing at all while no
+    // view is open. On the GUI thread it commits the pending input and
+    // compiles with the given box. A worker instead has the GUI thread compile
+    // with the view's own limits and waits until that is done, the view closes
+    // or the program is closing; it must hold no DisplayCacheGuard.
     void RebuildCrystalDisplayList(bool onlyIndependent, float xMin, float xMax, float yMin,
                                    float yMax, float zMin, float zMax);
+    // The lock held while the list is compiled or replayed: waits until it is
+    // free, takes it and returns the list's name.
+    unsigned int LockDisplayList();
+    void UnlockDisplayList();
+    bool IsDisplayListLocked() const;
+    // Called by the view's canvas as it goes.
+    void ForgetCrystalView();
+    WXGLCrystalCanvas* GetCrystalView() const { return crystalView_; }
+    const std::shared_ptr<DisplayListHandover>& GetDisplayListHandover() const { return handover_; }
 
     Crystal& GetCrystal() const { return *crystal_; }
     WXFieldName* GetSpaceGroupField() const { return spaceGroupField_; }
@@ -69,13 +91,18 @@ protected:
     void OnMenuDeleteScatterer(wxCommandEvent& event);
     // Atoms, Z-matrix molecules and the eight polyhedra (ids 46 to 55).
     void OnMenuNewScatterer(wxCommandEvent& event);
-    // The 3-D view (not built yet).
+    // Opens the 3-D view in a frame of its own; nothing when one is open.
     void OnMenuOpen3DView(wxCommandEvent& event);
     void OnMenuNoOp(wxCommandEvent& event);
 
 private:
     void AddMenus();
     void AddCellFields();
+    // GUI thread, view open: compiles the list with the given box.
+    void CompileDisplayList(bool onlyIndependent, float xMin, float xMax, float yMin, float yMax,
+                            float zMin, float zMax);
+    // Worker: the hand-over of a compile to the GUI thread.
+    void RequestCompileAndWait();
 
     Crystal* crystal_ = nullptr;
     WXFieldName* spaceGroupField_ = nullptr;
@@ -87,7 +114,9 @@ private:
     unsigned int displayListName_ = 0;
     std::atomic<bool> displayListLocked_{false};
     // The canvas of the open view; its parent is the view's frame.
-    wxWindow* crystalView_ = nullptr;
+    WXGLCrystalCanvas* crystalView_ = nullptr;
+    // Shared with the workers that wait for a compile, so it outlives this window.
+    std::shared_ptr<DisplayListHandover> handover_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -26,13 +26,18 @@ wxImage SaveWindowShot(wxTopLevelWindow* window, const std::string& name)
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
     const wxImage image = bitmap.ConvertToImage();
+    SaveScreenshot(image, name);
+    return image;
+}
+
+void SaveScreenshot(const wxImage& image, const std::string& name)
+{
     const std::filesystem::path folder(ORRERY_SCREENSHOT_DIR);
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     const std::filesystem::path file = folder / (name + ".png");
     if (image.SaveFile(file.string(), wxBITMAP_TYPE_PNG))
         std::cout << "screenshot " << file.string() << std::endl;
-    return image;
 }
 
 std::size_t DistinctColours(const wxImage& image)

@@ -14,6 +14,9 @@ namespace GuiTest {
 // Without a window manager frames stack in map order: keep them apart.
 wxImage SaveWindowShot(wxTopLevelWindow* window, const std::string& name);
 
+// Saves an image as <screenshots>/<name>.png.
+void SaveScreenshot(const wxImage& image, const std::string& name);
+
 // The number of distinct colours in the image.
 std::size_t DistinctColours(const wxImage& image);
 
