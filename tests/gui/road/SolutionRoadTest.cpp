@@ -130,7 +130,9 @@ struct Road {
     WXField* TrialsField() const { return OptimTest::FieldOf(window, "Number of trials to go:"); }
     void Run() { GuiTest::SendCommand(window, wxEVT_MENU, ID_MENU_RUN_OPTIMIZATION); }
 
-    static constexpr long Budget = 1000000;
+    // Far more trials than the observation takes: the run must still be going
+    // when it is stopped, however fast a trial is.
+    static constexpr long Budget = 1000000000;
     NewTopLevelObjects made;
     WXCrystMainFrame* frame = nullptr;
     wxWeakRef<WXCrystMainFrame> alive;
@@ -156,7 +158,7 @@ void TakeTheRoad(bool forceClose)
     bool disabled = false;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < deadline && (trials.size() < 3 || costs.size() < 3 || !disabled)) {
+    while (Clock::now() < deadline && (trials.size() < 3 || costs.size() < 2 || !disabled)) {
         GuiTest::Pump(20);
         const long shownTrials = std::stol(GuiTest::FieldText(road.TrialsField()));
         if (!trials.empty() && shownTrials > *trials.begin()) falling = false;
@@ -169,7 +171,9 @@ void TakeTheRoad(bool forceClose)
         disabled = !WindowOf(*road.crystal)->IsEnabled() && !WindowOf(*road.pattern)->IsEnabled();
     }
     EXPECT_GE(trials.size(), 3u);
-    EXPECT_GE(costs.size(), 3u);
+    // The start and at least one new best; how many distinct bests a run
+    // shows depends on its clock-seeded random path.
+    EXPECT_GE(costs.size(), 2u);
     EXPECT_TRUE(falling);
     EXPECT_TRUE(disabled);
 
