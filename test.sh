@@ -1,26 +1,15 @@
 #!/usr/bin/env bash
 # Builds the library, the windows and their tests and runs every test (the
 # window tests on a virtual X display).
-# SANITIZE=address (ASan + UBSan) or SANITIZE=thread builds into build-$SANITIZE.
+# SANITIZE=address (ASan + UBSan) or SANITIZE=thread builds into build-$SANITIZE;
+# TEST_LABEL=<label> runs only the tests of that ctest label.
 # The plain run also fuzzes the save-file reader (build-fuzz/, clang), when
 # clang can link libFuzzer: three minutes for the loader, one for the tag reader.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev gemmi-dev libxml2-utils clang-14 libclang-rt-14-dev
-  libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri xvfb xauth libwxgtk3.2-dev fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  # sudo resets the environment, so the frontend is passed through env.
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source tools/packages.sh
+ensure_packages "${build_packages[@]}" "${test_packages[@]}"
 
 sanitize=${SANITIZE:-}
 build_dir=build${sanitize:+-$sanitize}
@@ -82,7 +71,10 @@ fi
 # $build_dir/screenshots/.
 cd "$build_dir"
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" || status=$?
+# TEST_LABEL runs only the tests of that label (and fails when there is none).
+label_args=()
+[[ -n "${TEST_LABEL:-}" ]] && label_args=(-L "$TEST_LABEL" --no-tests=error)
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "${label_args[@]}" || status=$?
 echo "Window screenshots: $PWD/screenshots/"
 ((status == 0)) || exit "$status"
 exit "$fuzz_failed"

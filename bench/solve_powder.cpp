@@ -16,13 +16,8 @@
 //       the oxygen atoms stay at their true sites, lead and sulphur start at
 //       random; seed 1, 100000 trials, goal 0.05. The exit status is 0 when
 //       the final Rw is below 0.05.
-#include "diffraction/PowderPattern.h"
-#include "diffraction/PowderPatternDiffraction.h"
-#include "model/Atom.h"
-#include "model/Crystal.h"
-#include "model/ScatteringPowerAtom.h"
+#include "PbSO4Model.h"
 #include "optim/MonteCarloObj.h"
-#include "refinable/RefParType.h"
 #include "vector/Random.h"
 
 #include <algorithm>
@@ -34,28 +29,13 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 using namespace Tessera;
+using namespace PbSO4;
 
 namespace {
-
-constexpr float Deg = 0.017453292f;
-constexpr float CellLengths[3] = {8.482f, 5.398f, 6.959f};
-
-struct Site {
-    const char* name;
-    const char* element;
-    float x, y, z;
-};
-
-constexpr std::array<Site, 5> TrueSites = {{{"Pb", "Pb", 0.1876f, 0.25f, 0.1670f},
-                                            {"S", "S", 0.0654f, 0.25f, 0.6845f},
-                                            {"O1", "O", 0.9082f, 0.25f, 0.5950f},
-                                            {"O2", "O", 0.1935f, 0.25f, 0.5432f},
-                                            {"O3", "O", 0.0811f, 0.0272f, 0.8086f}}};
 
 struct Options {
     bool quick = false;
@@ -64,54 +44,6 @@ struct Options {
     long trials = 1500000;
     float goal = 0.003f;
 };
-
-struct Model {
-    std::unique_ptr<Crystal> crystal;
-    std::unique_ptr<PowderPattern> pattern;
-    std::vector<Atom*> atoms;  // owned by the crystal, in the order of TrueSites
-};
-
-// PbSO4 with its true structure and the pattern it gives, set as observed.
-Model BuildModel()
-{
-    Model model;
-    model.crystal = std::make_unique<Crystal>(CellLengths[0], CellLengths[1], CellLengths[2],
-                                              90 * Deg, 90 * Deg, 90 * Deg, "P n m a", "PbSO4");
-    const std::array<std::pair<const char*, float>, 3> powers = {
-        {{"Pb", 1.4f}, {"S", 0.8f}, {"O", 1.5f}}};
-    std::vector<ScatteringPowerAtom*> made;
-    for (const auto& [symbol, biso] : powers) {
-        made.push_back(new ScatteringPowerAtom(symbol, symbol, biso));
-        model.crystal->AddScatteringPower(made.back());
-    }
-    for (const Site& site : TrueSites) {
-        ScatteringPowerAtom* power = nullptr;
-        for (ScatteringPowerAtom* p : made) {
-            if (p->GetName() == site.element) power = p;
-        }
-        model.atoms.push_back(new Atom(site.x, site.y, site.z, site.name, power));
-        model.crystal->AddScatterer(model.atoms.back());
-    }
-
-    model.pattern = std::make_unique<PowderPattern>();
-    PowderPattern& pattern = *model.pattern;
-    pattern.SetName("PbSO4 simulated");
-    pattern.SetRadiationType(1);
-    pattern.SetWavelength(1.5406f);
-    pattern.Set2ThetaGrid(10 * Deg, 0.02f * Deg, 3501);
-    auto* phase = new PowderPatternDiffraction;
-    phase->SetName("PbSO4 phase");
-    phase->AttachCrystal(*model.crystal);
-    for (long i = 0; i < phase->GetOptionCount(); ++i) {
-        if (phase->GetOption(i).GetName() == "Profile Type") phase->GetOption(i).SetChoice(0);
-    }
-    pattern.AddComponent(*phase);
-    pattern.PrepareForCalculation();
-    const CrystVector<float> simulated = pattern.GetCalc();
-    pattern.SetPowderPatternObs(simulated);
-    pattern.DeriveWeightFromSigma(0.001f);
-    return model;
-}
 
 // Distance in Angstrom between two fractional positions, through the nearest
 // lattice translation (the cell is orthorhombic).
@@ -191,17 +123,8 @@ RunResult RunOnce(const Options& options, unsigned seed)
         }
     }
     MonteCarloObj optimizer("PbSO4 solution");
-    optimizer.SetAmplitudeMin(0.02f);
-    optimizer.AddObjectToOptimize(*model.crystal);
-    optimizer.AddObjectToOptimize(*model.pattern);
-    optimizer.AddWeightedCostFunction(*model.pattern, 1, 1.0f);
-    // As the run command does.
-    for (const RefParType* type :
-         {ParTypeUnitCell, ParTypeScaleFactor, ParTypeProfile, ParTypeAbsorption,
-          ParTypePolarization, ParTypeExtinction, ParTypeReflectionPosition, ParTypeBackground,
-          ParTypeRadiation}) {
-        optimizer.SetFixedByType(type, true);
-    }
+    SetUpSolution(optimizer, model);
+    FixRunCommandTypes(optimizer);
 
     // After every step that seeds the generator from the clock.
     SeedRandom(seed);

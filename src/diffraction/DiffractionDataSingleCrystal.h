@@ -120,7 +120,8 @@ public:
     // of the group's first one.
     void BuildTwinningGroups();
     // "H K L Iobs Icalc theta sin(theta)/lambda Re(F) Im(F)" per reflection
-    // (without Iobs for a simulated list).
+    // (without Iobs for a simulated list). A file that cannot be created or
+    // written raises naming it.
     void WriteHklIobsIcalc(const std::string& fileName);
 
 private:

@@ -96,6 +96,12 @@ void DiffractionDataSingleCrystal::WriteHklIobsIcalc(const std::string& fileName
                                                 ColumnOf(fcalcReal, n), ColumnOf(fcalcImag, n),
                                                 12, 4);
     }
+    // A full disk shows only here.
+    out.close();
+    if (!out) {
+        throw TesseraException(
+            "DiffractionDataSingleCrystal::WriteHklIobsIcalc() : Error writing file:" + fileName);
+    }
 }
 
 } // namespace Tessera

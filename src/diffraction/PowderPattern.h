@@ -67,6 +67,10 @@ public:
     const RefinableObjClock& Get2ThetaGridClock() const { return gridClock_; }
     // Ticked by the three 2theta corrections.
     const RefinableObjClock& Get2ThetaCorrClock() const { return corrClock_; }
+    // The values behind "2Theta0", "2ThetaDispl" and "2ThetaTransp".
+    const float* Get2ThetaZeroAddress() const { return &twoThetaZero_; }
+    const float* Get2ThetaDisplacementAddress() const { return &twoThetaDisplacement_; }
+    const float* Get2ThetaTransparencyAddress() const { return &twoThetaTransparency_; }
 
     Radiation& GetRadiation() { return radiation_; }
     const Radiation& GetRadiation() const { return radiation_; }

@@ -88,6 +88,12 @@ public:
     const RefinableObjClock& GetProfileClock() const { return profileClock_; }
 
     TextureMarchDollase& GetTexture() { return texture_; }
+    // The values behind the profile parameters "U", "V", "W", "Eta0" and "Eta1".
+    const float* GetProfileUAddress() const { return &profileU_; }
+    const float* GetProfileVAddress() const { return &profileV_; }
+    const float* GetProfileWAddress() const { return &profileW_; }
+    const float* GetEta0Address() const { return &eta0_; }
+    const float* GetEta1Address() const { return &eta1_; }
 
 private:
     PowderPatternDiffraction(const PowderPatternDiffraction& other);

@@ -148,12 +148,18 @@ float Radiation::Kalpha1Wavelength() const
 
 void Radiation::SetTubeAlpha2Alpha1Ratio(float ratio)
 {
-    SetTube(Kalpha1Wavelength(), tubeDeltaLambda_, ratio);
+    if (GetSpectrumType() == XRayTube)
+        SetTube(Kalpha1Wavelength(), tubeDeltaLambda_, ratio);
+    else
+        tubeAlpha2Alpha1Ratio_ = ratio;
 }
 
 void Radiation::SetTubeDeltaLambda(float deltaLambda)
 {
-    SetTube(Kalpha1Wavelength(), deltaLambda, tubeAlpha2Alpha1Ratio_);
+    if (GetSpectrumType() == XRayTube)
+        SetTube(Kalpha1Wavelength(), deltaLambda, tubeAlpha2Alpha1Ratio_);
+    else
+        tubeDeltaLambda_ = deltaLambda;
 }
 
 void Radiation::Print() const

@@ -55,8 +55,9 @@ public:
     const std::string& GetXRayTubeName() const { return xRayTubeName_; }
     float GetTubeDeltaLambda() const { return tubeDeltaLambda_; }
     float GetTubeAlpha2Alpha1Ratio() const { return tubeAlpha2Alpha1Ratio_; }
-    // Both keep the Kalpha1 wavelength, move the mean wavelength with the new
-    // value and tick the wavelength clock.
+    // Under the tube spectrum both keep the Kalpha1 wavelength, move the mean
+    // wavelength with the new value and tick the wavelength clock; a
+    // monochromatic beam only stores the value (its wavelength is one line).
     void SetTubeAlpha2Alpha1Ratio(float ratio);
     void SetTubeDeltaLambda(float deltaLambda);
     float GetLinearPolarRate() const { return linearPolarRate_; }

@@ -351,6 +351,16 @@ void ScatteringData::AttachCrystal(Crystal& newCrystal)
     clockStructFactor.Reset();
 }
 
+void ScatteringData::DetachCrystal()
+{
+    if (crystal == nullptr) return;
+    RemoveSubObject(*crystal);
+    crystal->RemoveClient(*this);
+    crystal = nullptr;
+    clockGeomStructFact.Reset();
+    clockStructFactor.Reset();
+}
+
 long ScatteringData::GetRadiationType() const
 {
     return GetRadiation().GetRadiationType();

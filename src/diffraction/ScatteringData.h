@@ -54,6 +54,9 @@ public:
     // The crystal becomes a sub-object with this object as its client; a
     // crystal attached before is detached.
     virtual void AttachCrystal(Crystal& crystal);
+    // Undoes AttachCrystal; the crystal's destructor calls it for every data
+    // set still attached. Later computations raise the no-crystal error.
+    void DetachCrystal();
     virtual void PrintReflectionList(std::ostream& out);
     // Fast mode (tabulated sine and cosine) follows allowApproximations.
     void EnterOptimization(bool allowApproximations, bool second) override;
@@ -92,6 +95,9 @@ public:
 
     // GetAttachedCrystal needs one.
     bool HasAttachedCrystal() const { return crystal != nullptr; }
+    // The value behind the "Global Biso" parameter, for windows that find
+    // parameters by value address.
+    const float* GetGlobalBisoAddress() const { return &globalBiso; }
     Crystal& GetAttachedCrystal() { return *crystal; }
     const Crystal& GetAttachedCrystal() const { return *crystal; }
 

@@ -9,20 +9,24 @@
 
 namespace Tessera {
 
-void ReportCaughtException(wxWindow* parent)
+std::string DescribeCaughtException()
 {
-    std::string text;
     try {
         throw;
     } catch (const TesseraException& error) {
-        text = error.Message();
+        return error.Message();
     } catch (const std::exception& error) {
-        text = error.what();
+        return error.what();
     } catch (int code) {
-        text = "internal error " + std::to_string(code);
+        return "internal error " + std::to_string(code);
     } catch (...) {
-        text = "unknown error";
+        return "unknown error";
     }
+}
+
+void ReportCaughtException(wxWindow* parent)
+{
+    const std::string text = DescribeCaughtException();
     std::cout << "Error caught by the window: " << text << std::endl;
     CurrentPrompts().ShowMessage(parent, text, "Whooops", wxOK | wxICON_EXCLAMATION);
 }

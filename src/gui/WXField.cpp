@@ -11,6 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+
 namespace Tessera {
 
 WXField::WXField(wxWindow* parent, const std::string& labelText, int id)
@@ -190,7 +192,7 @@ void WXFieldString::CommitInput()
 }
 
 WXFieldChoice::WXFieldChoice(wxWindow* parent, int id, const std::string& labelText, int width)
-    : WXField(parent, labelText, id)
+    : WXField(parent, labelText, id), buttonWidth(width)
 {
     button = new wxButton(this, id, wxString::FromUTF8(labelText), wxDefaultPosition,
                           wxSize(width, -1), 0);
@@ -199,7 +201,15 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int id, const std::string& labelT
 
 bool WXFieldChoice::Layout()
 {
-    if (button != nullptr) sizer->SetItemMinSize(button, button->GetSize());
+    // The button's size becomes its minimum, but never below the size asked
+    // for: while the field is still small the sizer squeezes the button below
+    // its minimum, and taking that over would keep it squeezed for good.
+    if (button != nullptr) {
+        const wxSize size = button->GetSize();
+        const wxSize best = button->GetBestSize();
+        sizer->SetItemMinSize(button, std::max(size.x, buttonWidth > 0 ? buttonWidth : best.x),
+                              std::max(size.y, best.y));
+    }
     return WXField::Layout();
 }
 

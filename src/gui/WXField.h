@@ -135,6 +135,8 @@ public:
 
 private:
     wxButton* button = nullptr;
+    // The width asked for at construction (-1: the caption's).
+    int buttonWidth;
 };
 
 } // namespace Tessera

@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <utility>
+
 namespace Tessera {
 
 namespace {
@@ -43,8 +45,17 @@ std::string WXFieldParBase::ControlText() const
 template <class T>
 WXFieldPar<T>::WXFieldPar(wxWindow* parent, const std::string& labelText, int id, T* bound,
                           int width)
-    : WXFieldParBase(parent, labelText, id, width), boundValue(bound), cachedValue(*bound),
+    : WXFieldParBase(parent, labelText, id, width), get([bound] { return *bound; }),
+      set([bound](T value) { *bound = value; }), showModelAfterCommit(false), cachedValue(*bound),
       previousValue(*bound)
+{
+}
+
+template <class T>
+WXFieldPar<T>::WXFieldPar(wxWindow* parent, const std::string& labelText, int id,
+                          std::function<T()> getter, std::function<void(T)> setter, int width)
+    : WXFieldParBase(parent, labelText, id, width), get(std::move(getter)), set(std::move(setter)),
+      showModelAfterCommit(true), cachedValue(get()), previousValue(cachedValue)
 {
 }
 
@@ -53,9 +64,10 @@ void WXFieldPar<T>::ReadModel()
 {
     {
         const DisplayCacheGuard guard;
-        if (*boundValue == cachedValue) return;
+        const T value = get();
+        if (value == cachedValue) return;
         previousValue = cachedValue;
-        cachedValue = *boundValue;
+        cachedValue = value;
         needsRefresh = true;
     }
     if (IsGuiThread()) RefreshControls();
@@ -73,10 +85,15 @@ void WXFieldPar<T>::RefreshControls()
 template <class T>
 void WXFieldPar<T>::RestorePrevious()
 {
+    T value;
     {
         const DisplayCacheGuard guard;
-        *boundValue = previousValue;
-        cachedValue = previousValue;
+        value = previousValue;
+    }
+    set(value);
+    {
+        const DisplayCacheGuard guard;
+        cachedValue = get();
         needsRefresh = true;
     }
     if (IsGuiThread()) RefreshControls();
@@ -86,15 +103,27 @@ template <class T>
 void WXFieldPar<T>::CommitInput()
 {
     ParseInput();
+    if (!showModelAfterCommit) return;
+    {
+        const DisplayCacheGuard guard;
+        cachedValue = get();
+        needsRefresh = true;
+    }
+    RefreshControls();
 }
 
 template <class T>
 void WXFieldPar<T>::ParseInput()
 {
     const std::string text = ControlText();
-    const DisplayCacheGuard guard;
-    previousValue = *boundValue;
-    ParseInto(text, *boundValue);
+    T value{};
+    ParseInto(text, value);
+    {
+        const DisplayCacheGuard guard;
+        previousValue = get();
+    }
+    // Outside the guard: a setter may refuse the value with a message box.
+    set(value);
 }
 
 template class WXFieldPar<float>;

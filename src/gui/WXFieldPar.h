@@ -1,7 +1,10 @@
 #pragma once
 // Numeric fields bound to a plain variable of the model. A commit writes the
-// variable directly: no clock is ticked and no object is told.
+// variable directly: no clock is ticked and no object is told. A field may
+// instead go through a getter and a setter, for values a class keeps private.
 #include "gui/WXField.h"
+
+#include <functional>
 
 namespace Tessera {
 
@@ -26,6 +29,11 @@ class WXFieldPar : public WXFieldParBase {
 public:
     // Cached and previous values start as the bound variable's value.
     WXFieldPar(wxWindow* parent, const std::string& label, int fieldId, T* boundValue, int width);
+    // Reads through `get` and commits through `set`; after a commit the field
+    // shows what `get` returns, so a value the setter refused is replaced by
+    // the model's.
+    WXFieldPar(wxWindow* parent, const std::string& label, int fieldId, std::function<T()> get,
+               std::function<void(T)> set, int width);
 
     // Refreshes itself at once on the GUI thread.
     void ReadModel() override;
@@ -36,7 +44,10 @@ public:
     void ParseInput() override;
 
 private:
-    T* boundValue;
+    std::function<T()> get;
+    std::function<void(T)> set;
+    // Set for the getter-and-setter form.
+    bool showModelAfterCommit;
     T cachedValue;
     T previousValue;
 };

@@ -1,5 +1,6 @@
 #include "model/Crystal.h"
 
+#include "diffraction/ScatteringData.h"
 #include "model/DrawPlacement.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPower.h"
@@ -37,6 +38,11 @@ Crystal::Crystal(float a, float b, float c, float alpha, float beta, float gamma
 
 Crystal::~Crystal()
 {
+    // A data set or phase may outlive its crystal: it forgets it here, so its
+    // own destructor touches no freed crystal.
+    for (RefinableObj* client : GetClients().Snapshot()) {
+        if (auto* data = dynamic_cast<ScatteringData*>(client)) data->DetachCrystal();
+    }
     DeleteScatterersAndPowers();
     CrystalRegistry().Remove(this);
     TopRefinableObjRegistry.Remove(this);

@@ -86,11 +86,11 @@ void MonteCarloObj::ConfigureSimulatedAnnealing(long temperatureSchedule, float 
                                                 long maxTrialsSinceBest)
 {
     algorithmOption_.SetChoice(SimulatedAnnealing);
-    temperatureMax_ = temperatureMax;
-    temperatureMin_ = temperatureMin;
+    SetTemperatureMax(temperatureMax);
+    SetTemperatureMin(temperatureMin);
     temperatureScheduleOption_.SetChoice(temperatureSchedule);
-    amplitudeMax_ = amplitudeMax;
-    amplitudeMin_ = amplitudeMin;
+    SetAmplitudeMax(amplitudeMax);
+    SetAmplitudeMin(amplitudeMin);
     amplitudeScheduleOption_.SetChoice(amplitudeSchedule);
     retryAfterTrials_ = retryAfterTrials;
     retryCostThreshold_ = retryCostThreshold;

@@ -10,6 +10,7 @@
 #include "refinable/RefObjOpt.h"
 
 #include <array>
+#include <atomic>
 
 namespace Tessera {
 
@@ -68,18 +69,27 @@ public:
     RefObjOpt& GetOption(long i) { return *options_[i]; }
     const RefObjOpt& GetOption(long i) const { return *options_[i]; }
 
-    float GetTemperatureMax() const { return temperatureMax_; }
-    float GetTemperatureMin() const { return temperatureMin_; }
-    float GetAmplitudeMax() const { return amplitudeMax_; }
-    float GetAmplitudeMin() const { return amplitudeMin_; }
-    void SetTemperatureMax(float t) { temperatureMax_ = t; }
-    void SetTemperatureMin(float t) { temperatureMin_ = t; }
-    void SetAmplitudeMax(float a) { amplitudeMax_ = a; }
-    void SetAmplitudeMin(float a) { amplitudeMin_ = a; }
+    // The window may change the limits during a run: every access is atomic.
+    float GetTemperatureMax() const { return LoadLimit(temperatureMax_); }
+    float GetTemperatureMin() const { return LoadLimit(temperatureMin_); }
+    float GetAmplitudeMax() const { return LoadLimit(amplitudeMax_); }
+    float GetAmplitudeMin() const { return LoadLimit(amplitudeMin_); }
+    void SetTemperatureMax(float t) { StoreLimit(temperatureMax_, t); }
+    void SetTemperatureMin(float t) { StoreLimit(temperatureMin_, t); }
+    void SetAmplitudeMax(float a) { StoreLimit(amplitudeMax_, a); }
+    void SetAmplitudeMin(float a) { StoreLimit(amplitudeMin_, a); }
     float GetCurrentCost() const { return currentCost_; }
     float GetCurrentAmplitude() const { return currentAmplitude_; }
 
 private:
+    static float LoadLimit(const float& limit)
+    {
+        return std::atomic_ref<float>(const_cast<float&>(limit)).load(std::memory_order_relaxed);
+    }
+    static void StoreLimit(float& limit, float value)
+    {
+        std::atomic_ref<float>(limit).store(value, std::memory_order_relaxed);
+    }
     // Sets the limits and the options' default choices.
     MonteCarloObj(const std::string& name, bool internalUseOnly, ScheduleRange temperatures,
                   ScheduleRange amplitudes);

@@ -95,8 +95,11 @@ void OptimizationObj::AddObjectToOptimize(RefinableObj& obj)
 {
     if (RefuseAddDuringRun("AddObjectToOptimize", obj)) return;
     RefreshRecursiveObjectList();
+    // The registry ignores a second Add: the window gets one line per object.
+    const bool isNew = refinedObjects_.IndexOf(&obj) < 0;
     refinedObjects_.Add(&obj);
     RegisterWithSubObjects(obj, recursiveRefinedObjects_);
+    if (!isNew) return;
     if (OptimizationWindowPeer* window = WXGetPeer()) window->ShowRefinedObject(obj);
 }
 

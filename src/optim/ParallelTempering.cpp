@@ -39,8 +39,8 @@ void MonteCarloObj::RunParallelTempering(long& trialsLeft, bool silent, float go
     if (!silent) std::cout << "Starting Parallel Tempering Optimization" << std::endl;
     const long temperatureSchedule = temperatureScheduleOption_.GetChoice();
     const long amplitudeSchedule = amplitudeScheduleOption_.GetChoice();
-    const ScheduleRange temperatureRange{temperatureMin_, temperatureMax_};
-    const ScheduleRange amplitudeRange{amplitudeMin_, amplitudeMax_};
+    const ScheduleRange temperatureRange{GetTemperatureMin(), GetTemperatureMax()};
+    const ScheduleRange amplitudeRange{GetAmplitudeMin(), GetAmplitudeMax()};
     CrystVector<float> temperatures =
         TemperingWorldTemperatures(temperatureSchedule, temperatureRange);
     CrystVector<float> amplitudes = TemperingWorldAmplitudes(amplitudeSchedule, amplitudeRange);

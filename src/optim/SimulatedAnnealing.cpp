@@ -36,8 +36,8 @@ void MonteCarloObj::RunSimulatedAnnealing(long& trialsLeft, bool silent, float g
         bestParamSetIndex_ = refParList_.CreateRefParSet("MonteCarloObj:Best parameters");
         lastParamSetIndex_ = refParList_.CreateRefParSet("MonteCarloObj:Last parameters");
         accepted = recentAccepted = trialsSinceBest = 0;
-        temperature = float(std::sqrt(double(temperatureMin_) * double(temperatureMax_)));
-        currentAmplitude_ = float(std::sqrt(double(amplitudeMin_) * double(amplitudeMax_)));
+        temperature = float(std::sqrt(double(GetTemperatureMin()) * double(GetTemperatureMax())));
+        currentAmplitude_ = float(std::sqrt(double(GetAmplitudeMin()) * double(GetAmplitudeMax())));
         chrono.Start();
         trialCount_ = 1;
 
@@ -45,11 +45,11 @@ void MonteCarloObj::RunSimulatedAnnealing(long& trialsLeft, bool silent, float g
             const long t = trialCount_;
             if (t % 100 == 1) {
                 temperature = AnnealingTemperature(temperatureSchedule, temperature,
-                                                   {temperatureMin_, temperatureMax_}, t, budget,
+                                                   {GetTemperatureMin(), GetTemperatureMax()}, t, budget,
                                                    recentAccepted);
                 currentAmplitude_ =
                     AnnealingAmplitude(amplitudeSchedule, currentAmplitude_,
-                                       {amplitudeMin_, amplitudeMax_}, t, budget, recentAccepted);
+                                       {GetAmplitudeMin(), GetAmplitudeMax()}, t, budget, recentAccepted);
                 if (smart) recentAccepted = 0;
             }
             MoveToNewConfiguration();

@@ -14,13 +14,14 @@ void RefObjOpt::Init(int choiceCount, const std::string* name, const std::string
 
 void RefObjOpt::SetChoice(long choice)
 {
-    if (choice == choice_) return;
+    const long current = GetChoice();
+    if (choice == current) return;
     if (choice < 0 || choice >= choiceCount_) {
         std::cout << "RefObjOpt::SetChoice(): option \"" << *name_ << "\" has no choice " << choice
-                  << "; keeping \"" << choiceNames_[choice_] << "\"" << std::endl;
+                  << "; keeping \"" << choiceNames_[current] << "\"" << std::endl;
         return;
     }
-    choice_ = static_cast<int>(choice);
+    std::atomic_ref<int>(choice_).store(static_cast<int>(choice), std::memory_order_relaxed);
     clock_.Tick();
 }
 

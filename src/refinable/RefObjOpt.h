@@ -6,6 +6,7 @@
 #include "refinable/RefinableObjClock.h"
 #include "refinable/WindowPeer.h"
 
+#include <atomic>
 #include <iosfwd>
 #include <string>
 
@@ -26,7 +27,12 @@ public:
     // Ticks only when the choice changes. An index outside the choices (for
     // example from a save file) is refused with a console line.
     virtual void SetChoice(long choice);
-    long GetChoice() const { return choice_; }
+    // A window may change the choice while a run reads it: both sides are
+    // atomic, and the plain int keeps the option copyable.
+    long GetChoice() const
+    {
+        return std::atomic_ref<int>(const_cast<int&>(choice_)).load(std::memory_order_relaxed);
+    }
     long GetChoiceCount() const { return choiceCount_; }
 
     const std::string& GetName() const { return *name_; }

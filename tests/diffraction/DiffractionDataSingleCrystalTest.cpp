@@ -441,3 +441,23 @@ TEST(DiffractionDataSingleCrystal, ListingsWriteTheirHeadersAndOneRowPerReflecti
               "#    H        K        L      Iobs   Icalc    theta sin(theta)/lambda  Re(F)   Im(F)");
     EXPECT_EQ(written[1].size(), 3u * 9u + 6u * 13u);
 }
+
+TEST(DiffractionDataSingleCrystal, ListingThatCannotBeWrittenRaisesNamingTheFile)
+{
+    auto structure = TwoPointCrystal();
+    auto data = MakeData(*structure->crystal);
+    SetFourReflections(*data, VectorFromList({1, 2, 3, 4}), VectorFromList({1, 1, 1, 1}));
+    const std::string cases[][2] = {
+        {"no/such/dir/out.txt", "Error opening file for output:no/such/dir/out.txt"},
+        {"/dev/full", "Error writing file:/dev/full"},
+    };
+    for (const auto& c : cases) {
+        SilentErrors silent;
+        try {
+            data->WriteHklIobsIcalc(c[0]);
+            ADD_FAILURE() << "no error for " << c[0];
+        } catch (const TesseraException& e) {
+            EXPECT_NE(e.Message().find(c[1]), std::string::npos) << e.Message();
+        }
+    }
+}

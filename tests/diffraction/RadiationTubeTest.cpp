@@ -32,3 +32,20 @@ TEST(RadiationTube, SpectrumClockFollowsTheSpectrumChoice)
     r.SetXRayTube("Mo", 0.5f);
     EXPECT_TRUE(r.GetSpectrumClock() > before);
 }
+
+// A single line has no doublet: the tube values are only kept for later.
+TEST(RadiationTube, RatioAndSeparationLeaveAMonochromaticWavelength)
+{
+    Radiation r;
+    r.SetXRayTube("Cu", 0.5f);
+    r.SetXRayTube("CuA1", 0.5f);
+    ASSERT_NEAR(r.GetTubeDeltaLambda(), 0.00383f, 1e-6);
+    const RefinableObjClock before = r.GetWavelengthClock();
+
+    r.SetTubeAlpha2Alpha1Ratio(1.0f);
+    r.SetTubeDeltaLambda(0.01f);
+    EXPECT_FLOAT_EQ(r.GetTubeAlpha2Alpha1Ratio(), 1.0f);
+    EXPECT_FLOAT_EQ(r.GetTubeDeltaLambda(), 0.01f);
+    EXPECT_NEAR(r.GetWavelength()(0), 1.54056f, 1e-6);
+    EXPECT_FALSE(r.GetWavelengthClock() > before);
+}

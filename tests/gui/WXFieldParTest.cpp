@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <string>
 
 using Tessera::WXFieldPar;
@@ -95,4 +96,41 @@ TEST(WXFieldPar, TypedKeysPassTheNumericFilter)
     EXPECT_EQ(GuiTest::FieldText(field), "12");
     Tessera::CommitPendingInput();
     EXPECT_EQ(value, 12);
+}
+
+TEST(WXFieldPar, GetterAndSetterFormShowsWhatTheModelKeptAfterACommit)
+{
+    float model = 1;
+    int refused = 0;
+    const auto get = [&] { return model; };
+    // Stores at most 10 and refuses negative values.
+    const auto set = [&](float value) {
+        if (value < 0) {
+            ++refused;
+            return;
+        }
+        model = std::min(value, 10.0f);
+    };
+    TestFrame frame;
+    auto* field = frame.window->AddField(new WXFieldPar<float>(frame.window, "v:", -1, get, set, 80));
+    frame.window->RefreshControls();
+    EXPECT_EQ(GuiTest::FieldText(field), "1.000000");
+    model = 3;
+    frame.window->ReadModel();
+    EXPECT_EQ(GuiTest::FieldText(field), "3.000000");
+
+    GuiTest::EnterText(field, "25");
+    EXPECT_EQ(model, 10);
+    EXPECT_EQ(GuiTest::FieldText(field), "10.000000");
+    GuiTest::EnterText(field, "-1");
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(model, 10);
+    EXPECT_EQ(GuiTest::FieldText(field), "10.000000") << "a refused value shows the model's";
+    field->RestorePrevious();
+    EXPECT_EQ(model, 10) << "the previous value is the one before the refused commit";
+
+    GuiTest::EnterText(field, "4");
+    field->RestorePrevious();
+    EXPECT_EQ(model, 10);
+    EXPECT_EQ(GuiTest::FieldText(field), "10.000000");
 }

@@ -114,3 +114,17 @@ TEST(WXFieldChoice, ItsButtonClickClimbsToTheOwner)
     GuiTest::SendCommand(button, wxEVT_BUTTON, 41);
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(WXFieldChoice, ItsButtonKeepsTheWidthAskedForThroughLayouts)
+{
+    TestFrame frame;
+    auto* field = frame.window->AddField(new Tessera::WXFieldChoice(frame.window, 41, "Crystal:", 300));
+    wxWindow* button = field->FindWindow(41);
+    EXPECT_EQ(button->GetSize().GetWidth(), 300);
+    field->SetValue("NaCl");
+    field->Layout();
+    frame.window->Layout();
+    GuiTest::Pump();
+    EXPECT_EQ(button->GetSize().GetWidth(), 300);
+    EXPECT_GE(field->GetSize().GetWidth(), 300);
+}

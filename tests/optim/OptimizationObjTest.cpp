@@ -157,7 +157,8 @@ TEST(OptimizationObj, AddingAnObjectTwiceKeepsOneEntryOfItAndItsSubObjects)
     m.AddObjectToOptimize(parent);
     EXPECT_EQ(m.GetRefinedObjects().GetCount(), 1);
     EXPECT_EQ(m.GetRecursiveRefinedObjects().GetCount(), 2);
-    EXPECT_EQ(OptimizationWindowOf(m)->ShownObjects().front(), "parent");
+    // The window is told once: it shows one line per object.
+    EXPECT_EQ(OptimizationWindowOf(m)->ShownObjects(), std::vector<std::string>{"parent"});
 }
 
 TEST(OptimizationObj, RandomizeConfigurationMovesOnlyWhatItMayAndShiftsPeriodicValues)
