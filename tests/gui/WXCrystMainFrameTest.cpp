@@ -361,6 +361,8 @@ TEST(WXCrystMainFrame, ClosingDuringARunWaitsForItsEndWithTheLoopRunning)
             if (!optimizing && !runEnded) runEnded = Clock::now();
             GuiTest::Pump(5);
             if (!app.alive && optimizing && run.optimizer.IsOptimizing()) destroyedDuringRun = true;
+            // A slow build may see the run end and the window go in one pump.
+            if (!run.optimizer.IsOptimizing() && !runEnded) runEnded = Clock::now();
         }
         EXPECT_FALSE(app.alive) << "force " << force;
         EXPECT_FALSE(destroyedDuringRun);

@@ -38,14 +38,9 @@ constexpr int TrialsFieldWidth = 70;
 
 // What a run never moves, fixed in this order before it starts.
 const std::array<const RefParType* const*, 9> TypesFixedForRun{
-    &ParTypeUnitCell,    &ParTypeScaleFactor,         &ParTypeProfile,
-    &ParTypeAbsorption,  &ParTypePolarization,        &ParTypeExtinction,
-    &ParTypeReflectionPosition, &ParTypeBackground,  &ParTypeRadiation};
-
-void ShowHuh(wxWindow* parent, const std::string& message)
-{
-    CurrentPrompts().ShowMessage(parent, message, "Huh ?", wxOK | wxICON_EXCLAMATION);
-}
+    &ParTypeUnitCell,   &ParTypeScaleFactor,  &ParTypeProfile,
+    &ParTypeAbsorption, &ParTypePolarization, &ParTypeExtinction,
+    &ParTypeReflectionPosition, &ParTypeBackground, &ParTypeRadiation};
 
 } // namespace
 
@@ -122,7 +117,7 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
     if (TheMainFrame != nullptr && TheMainFrame->IsClosePending()) return;
     CommitPendingInput();
     if (!optimizer_->ClaimRun()) {
-        ShowHuh(this, "The optimization is already running !");
+        ShowRefusal("The optimization is already running !");
         return;
     }
     optimizer_->RefreshRecursiveObjectList();
@@ -130,10 +125,11 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
     const std::vector<const RefinableObj*> objects(held.begin(), held.end());
     if (ActiveRuns().HoldsAnyOf(objects)) {
         optimizer_->ReleaseRun();
-        ShowHuh(this, "An object of this optimization is already being optimized !");
+        ShowRefusal("An object of this optimization is already being optimized !");
         return;
     }
-    // Registered now: the goal prompt below runs a nested event loop.
+    // Registered now: the goal prompt below runs a nested event loop. The
+    // optimizer's own refusal of objects already in a run stays a backstop.
     const RunRegistry::RunId id = ActiveRuns().Add(*optimizer_, runState_, objects);
     float goalCost = 0;
     const bool prepared = RunGuarded(this, [&] { goalCost = PrepareRun(); });

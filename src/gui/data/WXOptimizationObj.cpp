@@ -28,11 +28,6 @@ namespace {
 constexpr int ObjectLineWidth = 300;
 constexpr int WeightFieldWidth = 50;
 
-void ShowHuh(wxWindow* parent, const std::string& message)
-{
-    CurrentPrompts().ShowMessage(parent, message, "Huh ?", wxOK | wxICON_EXCLAMATION);
-}
-
 } // namespace
 
 WXCostFunction::WXCostFunction(wxWindow* parent, RefinableObj* obj, long costIndex, float* weight,
@@ -56,8 +51,10 @@ WXCostFunction::WXCostFunction(wxWindow* parent, RefinableObj* obj, long costInd
 
 void WXCostFunction::ReadModel()
 {
-    // During a run the worker computes the value; the window keeps the last one.
-    if (IsGuiThread() && object_->IsInOptimization()) return;
+    // During a run (from its start on this thread, before the worker has
+    // entered the object) the worker computes the value; the window keeps the last one.
+    if (IsGuiThread() && (object_->IsInOptimization() || ActiveRuns().HoldsAnyOf({object_})))
+        return;
     const float value = object_->GetCostFunctionValue(costIndex_);
     const DisplayCacheGuard guard;
     cachedValue_ = value;
@@ -123,11 +120,16 @@ bool WXOptimizationObj::OnNameFieldEdited(int fieldId)
     return true;
 }
 
+void WXOptimizationObj::ShowRefusal(const std::string& message)
+{
+    CurrentPrompts().ShowMessage(this, message, "Huh ?", wxOK | wxICON_EXCLAMATION);
+}
+
 bool WXOptimizationObj::RefuseDuringRun()
 {
     const OptimizationObj& optimizer = GetOptimizer();
     if (!ActiveRuns().HasRunOf(optimizer) && !optimizer.IsOptimizing()) return false;
-    ShowHuh(this, "The optimization is running !");
+    ShowRefusal("The optimization is running !");
     return true;
 }
 
@@ -177,8 +179,8 @@ void WXOptimizationObj::OnMenuAddCostFunction(wxCommandEvent&)
         CurrentPrompts().ChooseOne(this, "Choose a new cost function", "Choose", entries, true);
     if (!choice || *choice < 0 || std::size_t(*choice) >= choices.size()) return;
     const auto [obj, j] = choices[std::size_t(*choice)];
-    if (obj->IsInOptimization()) {
-        ShowHuh(this, "This object is already being optimized !");
+    if (obj->IsInOptimization() || ActiveRuns().HoldsAnyOf({obj})) {
+        ShowRefusal("This object is already being optimized !");
         return;
     }
     RunGuarded(this, [&] { optimizer.AddWeightedCostFunction(*obj, j, 1.0f); });

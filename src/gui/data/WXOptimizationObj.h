@@ -9,6 +9,8 @@
 
 #include <wx/event.h>
 
+#include <string>
+
 namespace Tessera {
 
 class OptimizationObj;
@@ -70,6 +72,8 @@ protected:
     // Whether a run of this optimizer goes on (from its claim until its
     // worker's end reached the GUI thread); if so, says so and returns true.
     bool RefuseDuringRun();
+    // The "Huh ?" box of a refused command.
+    void ShowRefusal(const std::string& message);
     // Appends a line to the child column and the child list.
     void AddLine(WXCrystObjBasic* line);
 

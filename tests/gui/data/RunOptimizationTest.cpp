@@ -11,6 +11,7 @@
 #include "support/gui/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/log.h>
 
 #include <atomic>
@@ -189,4 +190,24 @@ TEST(RunOptimization, AWorkerThatCannotBeCreatedIsLoggedAndReleasesTheRun)
     run.launcher.result = wxTHREAD_NO_ERROR;
     run.RunToEnd();
     EXPECT_EQ(run.counted.moves.load(), 500);
+}
+
+TEST(RunOptimization, LimitsAndSchedulesChangeWhileARunReadsThem)
+{
+    ToyRun run(MonteCarloObj::SimulatedAnnealing);
+    run.w.SetTrials(100000000);
+    run.w.Command(ID_MENU_RUN_OPTIMIZATION);
+    auto* schedule = static_cast<wxChoice*>(GuiTest::FieldControl(run.w.Field("Temperature Schedule")));
+    for (int i = 0; i < 30; ++i) {
+        GuiTest::EnterText(run.w.Field("Temperature Min:"), i % 2 ? "0.001" : "0.0001");
+        GuiTest::EnterText(run.w.Field("Amplitude Max:"), i % 2 ? "4" : "6");
+        schedule->SetSelection(i % 5);
+        GuiTest::SendCommand(schedule, wxEVT_CHOICE, ID_FIELD_CONTROL);
+        GuiTest::Pump(10);
+    }
+    EXPECT_EQ(run.w.optimizer->GetOption(1).GetChoice(), 4);
+    run.w.Command(ID_MENU_STOP_OPTIMIZATION);
+    OptimTest::WaitForRunsToEnd();
+    EXPECT_GT(run.counted.moves.load(), 0);
+    EXPECT_EQ(run.w.optimizer->GetAmplitudeMax(), 4.0f);
 }
