@@ -6,21 +6,18 @@
 // and the time of one paint. Asserts nothing.
 //
 // Usage: powder_plot [hand-overs], under an X display.
+#include "GuiBenchToolkit.h"
 #include "SecondsOf.h"
 
 #include "diffraction/PowderPattern.h"
-#include "gui/WindowFactories.h"
 #include "gui/data/WXPowderPattern.h"
 #include "gui/data/WXPowderPatternGraph.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <algorithm>
 #include <atomic>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -28,11 +25,6 @@
 #include <vector>
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 struct Times {
     double median;
@@ -76,14 +68,7 @@ Times HandOvers(Tessera::WXPowderPatternGraph* plot, long count, bool repaint, c
 int main(int argc, char** argv)
 {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the window toolkit (no display?)" << std::endl;
-        return 2;
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    Tessera::InstallWindowFactories();
+    if (!GuiBench::StartToolkit(argc, argv)) return 2;
     {
         constexpr long points = 10000;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "powder plot bench");
@@ -128,7 +113,6 @@ int main(int argc, char** argv)
         wxTheApp->ProcessIdle();
         delete pattern;
     }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    GuiBench::StopToolkit();
     return 0;
 }
