@@ -7,21 +7,18 @@
 //
 // Usage: gui_refresh_per_best [calls], under an X display.
 #include "PbSO4Model.h"
+#include "GuiBenchToolkit.h"
 #include "SecondsOf.h"
 
 #include "gui/MyApp.h"
 #include "gui/Prompts.h"
 #include "gui/WXCrystMainFrame.h"
-#include "gui/WindowFactories.h"
 #include "optim/MonteCarloObj.h"
 
 #include <wx/app.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -50,11 +47,6 @@ public:
     }
 };
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 // Runs `work` on a worker while this thread pumps; returns its seconds.
 template <class Work>
 double TimeOnWorker(Work work)
@@ -79,14 +71,7 @@ double TimeOnWorker(Work work)
 int main(int argc, char** argv)
 {
     const long calls = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-        std::cerr << "cannot start the window toolkit (no display?)" << std::endl;
-        return 2;
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    Tessera::InstallWindowFactories();
+    if (!GuiBench::StartToolkit(argc, argv)) return 2;
     double perBest = 0;
     {
         SilentPrompts prompts;
@@ -120,7 +105,6 @@ int main(int argc, char** argv)
         delete optimizer;
     }
     std::cout << "refresh per best = " << perBest << " trials (target <= 3)" << std::endl;
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    GuiBench::StopToolkit();
     return 0;
 }

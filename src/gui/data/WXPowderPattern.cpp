@@ -131,16 +131,7 @@ WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
 
 WXPowderPattern::~WXPowderPattern()
 {
-    wxFrame* frame = nullptr;
-    {
-        const std::lock_guard lock(plotMutex_);
-        if (PowderPlot* plot = plot_.load()) {
-            frame = plot->GetFrame();
-            plot->DetachPattern();
-            plot_ = nullptr;
-        }
-    }
-    delete frame;
+    if (PowderPlot* plot = plot_.Detach()) delete plot->GetFrame();
 }
 
 void WXPowderPattern::BuildMenus()
@@ -210,7 +201,7 @@ void WXPowderPattern::ReadModel()
     if (!PhasesHaveCrystals()) return;
     try {
         pattern_->PrepareForCalculation();
-        if (plot_.load() == nullptr) return;
+        if (plot_.Peek() == nullptr) return;
         const CrystVector<float>& calc = pattern_->GetCalc();
         HandCurvesToPlot(pattern_->GetObs(), calc, pattern_->Get2ThetaMin(), pattern_->Get2ThetaStep());
     } catch (const std::exception& error) {
@@ -225,21 +216,18 @@ void WXPowderPattern::ReadModel()
 void WXPowderPattern::HandCurvesToPlot(const CrystVector<float>& obs, const CrystVector<float>& calc,
                                        float twoThetaMin, float twoThetaStep)
 {
-    if (plot_.load() == nullptr) return;
-    const std::lock_guard lock(plotMutex_);
-    if (PowderPlot* plot = plot_.load()) plot->SetCurves(obs, calc, twoThetaMin, twoThetaStep);
+    plot_.HandOver(obs, calc, twoThetaMin, twoThetaStep);
 }
 
 void WXPowderPattern::RefreshControls()
 {
-    if (PowderPlot* plot = plot_.load()) plot->GetFrame()->SetTitle(pattern_->GetName());
+    if (PowderPlot* plot = plot_.Peek()) plot->GetFrame()->SetTitle(pattern_->GetName());
     WXRefinableObj::RefreshControls();
 }
 
 void WXPowderPattern::ForgetGraph()
 {
-    const std::lock_guard lock(plotMutex_);
-    plot_ = nullptr;
+    plot_.Forget();
 }
 
 void WXPowderPattern::OnMenuWritePatternText(wxCommandEvent&)
@@ -302,7 +290,7 @@ void WXPowderPattern::AddComponentAndLayout(PowderPatternComponent* component)
     std::unique_ptr<PowderPatternComponent> owned(component);
     if (!RunGuarded(this, [&] { pattern_->AddComponent(*owned); })) return;
     owned.release();
-    if (plot_.load() != nullptr) RunGuarded(this, [this] { pattern_->PrepareForCalculation(); });
+    if (plot_.Peek() != nullptr) RunGuarded(this, [this] { pattern_->PrepareForCalculation(); });
     Layout();
 }
 
@@ -335,15 +323,12 @@ void WXPowderPattern::OnMenuChangeRadiation(wxCommandEvent& event)
 
 void WXPowderPattern::OnMenuOpenGraph(wxCommandEvent&)
 {
-    if (plot_.load() != nullptr) return;
+    if (plot_.Peek() != nullptr) return;
     CommitPendingInput();
     if (!RunGuarded(this, [this] { pattern_->PrepareForCalculation(); })) return;
     auto* frame = new wxFrame(this, -1, pattern_->GetName());
     PowderPlot* plot = CreatePowderPlot(frame, this);
-    {
-        const std::lock_guard lock(plotMutex_);
-        plot_ = plot;
-    }
+    plot_.Set(plot);
     frame->Show();
     frame->CreateStatusBar(2);
     ReadModel();
@@ -351,7 +336,7 @@ void WXPowderPattern::OnMenuOpenGraph(wxCommandEvent&)
 
 void WXPowderPattern::OnMenuFitScale(wxCommandEvent& event)
 {
-    if (plot_.load() == nullptr) return;
+    if (plot_.Peek() == nullptr) return;
     CommitPendingInput();
     const bool weighted = event.GetId() == ID_POWDER_MENU_FIT_SCALE_RW;
     RunGuarded(this, [&] {

@@ -6,10 +6,8 @@
 // text table and open its plot. Its ReadModel also recomputes the pattern and
 // hands the curves to the plot, from whichever thread refreshes it.
 #include "gui/WXRefinableObj.h"
+#include "gui/data/PlotPointerGuard.h"
 #include "vector/CrystVector.h"
-
-#include <atomic>
-#include <mutex>
 
 namespace Tessera {
 
@@ -60,7 +58,7 @@ public:
     void ForgetGraph();
     PowderPattern& GetPowderPattern() { return *pattern_; }
     // The open plot, or null. GUI thread.
-    PowderPlot* GetGraph() const { return plot_.load(); }
+    PowderPlot* GetGraph() const { return plot_.Peek(); }
     // Gives the curves to the open plot, if any; any thread.
     void HandCurvesToPlot(const CrystVector<float>& obs, const CrystVector<float>& calc,
                           float twoThetaMin, float twoThetaStep);
@@ -87,10 +85,7 @@ private:
     void OnMenuAddExcludedRegion(wxCommandEvent& event);
 
     PowderPattern* pattern_;
-    // Peeked without the lock; set and cleared, and used for a hand-over,
-    // under plotMutex_.
-    std::atomic<PowderPlot*> plot_{nullptr};
-    std::mutex plotMutex_;
+    PlotPointerGuard plot_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -159,9 +159,9 @@ TEST_F(PowderWindow, BackgroundImportLeavesThePlotUntilTheNextRefresh)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetForegroundColour(), wxColour(0, 255, 0));
 
-    Tessera::StandInPowderPlot* plot = OpenPlot();
+    Tessera::WXPowderPatternGraph* plot = OpenPlot();
     ASSERT_NE(plot, nullptr);
-    const long handOvers = plot->GetHandOverCount();
+    const long handOvers = plot->GetSnapshot()->generation;
     const MessageRecorder messages;
     {
         ScriptedPrompts prompts;
@@ -172,7 +172,7 @@ TEST_F(PowderWindow, BackgroundImportLeavesThePlotUntilTheNextRefresh)
     EXPECT_EQ(background->GetPointCount(), 3);
     EXPECT_TRUE(HasMessage("Imported 3 background points"));
     GuiTest::Pump(20);
-    EXPECT_EQ(plot->GetHandOverCount(), handOvers);
+    EXPECT_EQ(plot->GetSnapshot()->generation, handOvers);
 
     // A missing file: the library's message, the points kept.
     {

@@ -22,7 +22,7 @@ std::vector<wxFrame*> PlotFrames()
     std::vector<wxFrame*> frames;
     for (wxWindow* top : wxTopLevelWindows) {
         for (wxWindow* child : top->GetChildren())
-            if (dynamic_cast<Tessera::StandInPowderPlot*>(child) && !top->IsBeingDeleted())
+            if (dynamic_cast<Tessera::WXPowderPatternGraph*>(child) && !top->IsBeingDeleted())
                 frames.push_back(dynamic_cast<wxFrame*>(top));
     }
     return frames;
@@ -51,7 +51,7 @@ void ClosePlot(Tessera::WXPowderPattern* window)
 TEST_F(PowderWindow, ShowGraphOpensOnePlotThatFollowsTheName)
 {
     pattern->SetName("quartz");
-    Tessera::StandInPowderPlot* plot = OpenPlot();
+    Tessera::WXPowderPatternGraph* plot = OpenPlot();
     ASSERT_NE(plot, nullptr);
     Command(Tessera::ID_POWDER_MENU_GRAPH);
     EXPECT_EQ(window->GetGraph(), plot);
@@ -61,7 +61,7 @@ TEST_F(PowderWindow, ShowGraphOpensOnePlotThatFollowsTheName)
     EXPECT_EQ(plotFrame->GetParent(), window);
     ASSERT_NE(plotFrame->GetStatusBar(), nullptr);
     EXPECT_EQ(plotFrame->GetStatusBar()->GetFieldsCount(), 2);
-    EXPECT_GE(plot->GetHandOverCount(), 1);
+    EXPECT_GE(plot->GetSnapshot()->generation, 1);
 
     GuiTest::EnterText(FieldLabelled(window, "PowderPattern"), "calcite");
     EXPECT_EQ(pattern->GetName(), "calcite");
@@ -89,14 +89,14 @@ TEST_F(PowderWindow, FitScaleActsOnlyWithThePlotOpen)
     EXPECT_EQ(scale->GetValue(), scaleBefore);
     EXPECT_TRUE(SameTime(calcClock, pattern->GetCalcClock()));
 
-    Tessera::StandInPowderPlot* plot = OpenPlot();
+    Tessera::WXPowderPatternGraph* plot = OpenPlot();
     ASSERT_NE(plot, nullptr);
-    const long handOvers = plot->GetHandOverCount();
+    const long handOvers = plot->GetSnapshot()->generation;
     Command(Tessera::ID_POWDER_MENU_FIT_SCALE_R);
     EXPECT_NEAR(scale->GetValue(), 3.0f, 3e-5f);
     EXPECT_LT(pattern->R(), 1e-6f);
-    EXPECT_GT(plot->GetHandOverCount(), handOvers);
-    const CrystVector<float> shown = plot->GetCalc();
+    EXPECT_GT(plot->GetSnapshot()->generation, handOvers);
+    const CrystVector<float> shown = *plot->GetSnapshot()->calc;
     ASSERT_EQ(shown.GetElementCount(), pattern->GetCalc().GetElementCount());
     for (long i = 0; i < shown.GetElementCount(); ++i) ASSERT_EQ(shown(i), pattern->GetCalc()(i)) << i;
 }

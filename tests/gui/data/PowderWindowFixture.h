@@ -6,7 +6,7 @@
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternDiffraction.h"
 #include "gui/WXField.h"
-#include "gui/data/StandInPowderPlot.h"
+#include "gui/data/WXPowderPatternGraph.h"
 #include "gui/data/WXPowderPattern.h"
 #include "model/Crystal.h"
 #include "support/gui/GuiTestTools.h"
@@ -133,10 +133,10 @@ protected:
         return phase;
     }
 
-    Tessera::StandInPowderPlot* OpenPlot()
+    Tessera::WXPowderPatternGraph* OpenPlot()
     {
         Command(Tessera::ID_POWDER_MENU_GRAPH);
-        return dynamic_cast<Tessera::StandInPowderPlot*>(window->GetGraph());
+        return dynamic_cast<Tessera::WXPowderPatternGraph*>(window->GetGraph());
     }
 
     AtomicStructure nacl{NaCl};

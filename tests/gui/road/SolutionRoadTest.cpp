@@ -9,16 +9,20 @@
 #include "gui/WXCrystMainFrame.h"
 #include "gui/WindowIds.h"
 #include "gui/data/WXPowderPattern.h"
+#include "gui/data/WXPowderPatternGraph.h"
 #include "refinable/RefParType.h"
 #include "support/ConsoleCapture.h"
 #include "support/gui/ScriptedPrompts.h"
+#include "support/gui/WindowShot.h"
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,6 +47,17 @@ std::vector<std::string> Entries(const ObjRegistry<T>& registry, const std::stri
 wxWindow* WindowOf(const RefinableObj& obj)
 {
     return dynamic_cast<wxWindow*>(obj.WXGetPeer());
+}
+
+// Pixels of the image inside `area` for which `test` holds.
+template <class Test>
+int CountPixels(const wxImage& image, const wxRect& area, Test test)
+{
+    int count = 0;
+    for (int y = std::max(area.y, 0); y < std::min(area.GetBottom() + 1, image.GetHeight()); ++y)
+        for (int x = std::max(area.x, 0); x < std::min(area.GetRight() + 1, image.GetWidth()); ++x)
+            count += test(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    return count;
 }
 
 // The shown value of the first cost-function line.
@@ -231,4 +246,73 @@ TEST(SolutionRoad, RunStopRunAndExit)
 TEST(SolutionRoad, RunStopRunAndCloseTheWindow)
 {
     TakeTheRoad(false);
+}
+
+// The plot opened before the run follows it, stays usable during it and
+// shows the final pattern after the stop.
+TEST(SolutionRoad, PlotFollowsTheRun)
+{
+    Road road;
+    ASSERT_NO_FATAL_FAILURE(road.SetUp());
+    road.frame->Move(50, 50);
+    auto* patternWindow = dynamic_cast<WXPowderPattern*>(WindowOf(*road.pattern));
+    ASSERT_NE(patternWindow, nullptr);
+    GuiTest::SendCommand(patternWindow, wxEVT_MENU, ID_POWDER_MENU_GRAPH);
+    auto* plot = dynamic_cast<WXPowderPatternGraph*>(patternWindow->GetGraph());
+    ASSERT_NE(plot, nullptr);
+    wxFrame* plotFrame = plot->GetFrame();
+    plotFrame->SetSize(620, 50, 640, 480);
+    GuiTest::Pump(50);
+    const long before = plot->GetSnapshot()->generation;
+
+    road.Run();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    auto longestPump = Clock::duration::zero();
+    while (Clock::now() < deadline && plot->GetSnapshot()->generation < before + 3) {
+        const auto start = Clock::now();
+        GuiTest::Pump(20);
+        longestPump = std::max(longestPump, Clock::now() - start);
+    }
+    EXPECT_GE(plot->GetSnapshot()->generation, before + 3);
+    EXPECT_LT(longestPump, std::chrono::seconds(2));
+
+    const wxImage shot = GuiTest::SaveWindowShot(plotFrame, "powder-plot-during-run");
+    ASSERT_TRUE(shot.IsOk());
+    const wxPoint origin = plot->GetScreenPosition() - plotFrame->GetScreenPosition();
+    const wxSize size = plot->GetClientSize();
+    const wxRect area(origin.x + PlotMargin, origin.y + PlotMargin, size.x - PlotMargin, size.y - 2 * PlotMargin);
+    EXPECT_GE(CountPixels(shot, area, [](int r, int g, int b) { return r - std::max(g, b) >= 60; }), 200);
+    EXPECT_GE(CountPixels(shot, area, [](int r, int g, int b) { return std::min(g, b) - r >= 60; }), 200);
+    const wxRect corner(origin.x + size.x - 10, origin.y, 10, 10);
+    EXPECT_EQ(CountPixels(shot, corner, [](int r, int g, int b) { return r == 255 && g == 255 && b == 255; }),
+              100);
+
+    // "&Update" during the run shows the whole pattern again.
+    const wxPoint from(size.x / 3, size.y / 3), to(size.x / 2, size.y / 2);
+    for (auto [type, at, down] : {std::tuple{wxEVT_LEFT_DOWN, from, true}, {wxEVT_MOTION, from, true},
+                                  {wxEVT_MOTION, to, true}, {wxEVT_LEFT_UP, to, false}}) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.m_leftDown = down;
+        plot->GetEventHandler()->ProcessEvent(event);
+    }
+    GuiTest::SendCommand(plot, wxEVT_MENU, ID_POWDER_GRAPH_MENU_UPDATE);
+    const SnapshotPtr reset = plot->GetSnapshot();
+    const PlotRanges full = FullRanges(*reset->obs, *reset->calc, *reset->axis);
+    EXPECT_EQ(reset->ranges.first, full.first);
+    EXPECT_EQ(reset->ranges.last, full.last);
+    EXPECT_EQ(reset->ranges.iMax, full.iMax);
+
+    GuiTest::SendCommand(road.window, wxEVT_MENU, ID_MENU_STOP_OPTIMIZATION);
+    OptimTest::WaitForRunsToEnd();
+    GuiTest::Pump(50);
+    // The run's last hand-over comes before its components leave the
+    // optimization (and their approximations): "&Update" shows the final
+    // pattern.
+    GuiTest::SendCommand(plot, wxEVT_MENU, ID_POWDER_GRAPH_MENU_UPDATE);
+    const CrystVector<float>& calc = road.pattern->GetCalc();
+    const SnapshotPtr last = plot->GetSnapshot();
+    ASSERT_EQ(last->calc->GetElementCount(), calc.GetElementCount());
+    for (long i = 0; i < calc.GetElementCount(); ++i) ASSERT_EQ((*last->calc)(i), calc(i)) << i;
 }
