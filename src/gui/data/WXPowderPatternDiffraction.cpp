@@ -2,6 +2,7 @@
 
 #include "gui/ChooseFromRegistry.h"
 #include "gui/PendingInput.h"
+#include "gui/RowLayout.h"
 #include "gui/WXCrystMenuBar.h"
 #include "gui/WXField.h"
 #include "gui/WXFieldRefPar.h"
@@ -155,19 +156,7 @@ bool WXTexturePhaseMarchDollase::Layout()
 {
     if (inLayout_) return true;
     inLayout_ = true;
-    for (std::uint32_t i = 0; i < childList_.GetCount(); ++i) {
-        wxWindow* child = childList_.Get(i);
-        sizer_->SetItemMinSize(child, child->GetSize());
-    }
-    sizer_->Layout();
-    sizer_->Fit(this);
-    if (parentWindow != nullptr) {
-        if (wxSizer* parentSizer = parentWindow->GetSizer()) {
-            parentSizer->SetItemMinSize(this, GetSize());
-            parentSizer->Fit(parentWindow);
-        }
-        parentWindow->Layout();
-    }
+    LayOutRowAndParent(*this, *sizer_, childList_, parentWindow);
     wxWindow::Layout();
     inLayout_ = false;
     return true;

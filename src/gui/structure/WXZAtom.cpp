@@ -3,6 +3,7 @@
 #include "gui/ChooseFromRegistry.h"
 #include "gui/DisplayCacheGuard.h"
 #include "gui/PendingInput.h"
+#include "gui/RowLayout.h"
 #include "gui/WXField.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/structure/ParameterByValue.h"
@@ -56,19 +57,7 @@ bool WXZAtom::Layout()
 {
     if (inLayout_) return true;
     inLayout_ = true;
-    for (std::uint32_t i = 0; i < childList_.GetCount(); ++i) {
-        wxWindow* child = childList_.Get(i);
-        rowSizer_->SetItemMinSize(child, child->GetSize());
-    }
-    rowSizer_->Layout();
-    rowSizer_->Fit(this);
-    if (parentWindow != nullptr) {
-        if (wxSizer* parentSizer = parentWindow->GetSizer()) {
-            parentSizer->SetItemMinSize(this, GetSize());
-            parentSizer->Fit(parentWindow);
-        }
-        parentWindow->Layout();
-    }
+    LayOutRowAndParent(*this, *rowSizer_, childList_, parentWindow);
     wxWindow::Layout();
     inLayout_ = false;
     return true;
